@@ -1,0 +1,103 @@
+#include "xsdmill/base/Exception.h"
+#include "xsdmill/base/Format.h"
+#include "xsdmill/base/Text.h"
+#include "xsdmill/base/Variant.h"
+
+#include <clocale>
+#include <gtest/gtest.h>
+
+using namespace xsdmill;
+
+namespace {
+
+TEST(Text, Utf8RoundTripsEveryPlane)
+{
+    WideString text = u"a\u00E9\u4E2D\U0001F600z";
+    EXPECT_EQ(Utf8FromWide(text), "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80z");
+    EXPECT_EQ(WideFromUtf8(Utf8FromWide(text)), text);
+}
+
+TEST(Text, InvalidUtf8AndLoneSurrogatesBecomeReplacementCharacters)
+{
+    EXPECT_EQ(WideFromUtf8("a\xFF" "b\xC3"), u"a\uFFFDb\uFFFD");
+    EXPECT_EQ(WideFromUtf8("\xC0\xAF"), u"\uFFFD\uFFFD"); // overlong
+    EXPECT_EQ(Utf8FromWide(WideString(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+}
+
+#ifndef _WIN32
+TEST(Text, CodePageOfTheCLocaleIsUtf8)
+{
+    std::setlocale(LC_CTYPE, "C");
+    EXPECT_EQ(NarrowFromWide(u"\u00E9"), "\xC3\xA9");
+    EXPECT_EQ(WideFromNarrow("\xC3\xA9"), u"\u00E9");
+}
+
+TEST(Text, CharactersTheCodePageCannotHoldBecomeQuestionMarks)
+{
+    if (!std::setlocale(LC_CTYPE, "en_US.ISO-8859-1") && !std::setlocale(LC_CTYPE, "C.ISO-8859-1"))
+        GTEST_SKIP() << "no ISO-8859-1 locale on this machine";
+    EXPECT_EQ(NarrowFromWide(u"a\u00E9\u4E2D\U0001F600z"), "a\xE9??z");
+    EXPECT_EQ(WideFromNarrow("a\xE9z"), u"a\u00E9z");
+    std::setlocale(LC_CTYPE, "C");
+}
+#else
+TEST(Text, CharactersTheCodePageCannotHoldBecomeQuestionMarks)
+{
+    // The prefix's ANSI code page is 1252.
+    EXPECT_EQ(NarrowFromWide(u"a\u00E9\u4E2Dz"), "a\xE9?z");
+    EXPECT_EQ(WideFromNarrow("a\xE9z"), u"a\u00E9z");
+}
+#endif
+
+TEST(Text, LocaleComparisonIgnoresCase)
+{
+    EXPECT_TRUE(EqualsIgnoringCaseInLocale(u".XML", u".xml"));
+    EXPECT_FALSE(EqualsIgnoringCaseInLocale(u".xm", u".xml"));
+    EXPECT_TRUE(EqualsIgnoringCaseInLocale(u"", u""));
+}
+
+struct FormatCase {
+    const char16_t* pattern;
+    WideString expected;
+};
+
+TEST(Format, FillsEveryPlaceholderKind)
+{
+    EXPECT_EQ(Format(u"Node \"%s\" not found", WideString(u"a")), u"Node \"a\" not found");
+    EXPECT_EQ(Format(u"List index out of bounds (%d)", -3), u"List index out of bounds (-3)");
+    EXPECT_EQ(Format(u"%s%s%s: %d%s%s", u"bad", u"\r\n", u"Line", 7, u"\r\n", u"<a>"), u"bad\r\nLine: 7\r\n<a>");
+    EXPECT_EQ(Format(u"100%% of %s", u"x"), u"100% of x");
+    EXPECT_EQ(Format(u"%d and %s", 1), u"1 and ");     // a missing argument is empty
+    EXPECT_EQ(Format(u"%s", u"a", u"b"), u"a");        // extra arguments are ignored
+    EXPECT_EQ(Format(u"%x %", 1), u"%x %");            // unknown placeholders stay
+    EXPECT_EQ(Format(u"%d", 2147483647LL * 4), u"8589934588");
+}
+
+TEST(Variant, ConvertsAsTheDocumentLayerReadsValues)
+{
+    EXPECT_TRUE(Variant().IsNull());
+    EXPECT_EQ(Variant().AsText(), u"");
+    EXPECT_EQ(Variant(true).AsText(), u"true");
+    EXPECT_EQ(Variant(false).AsText(), u"false");
+    EXPECT_EQ(Variant(-42).AsText(), u"-42");
+    EXPECT_EQ(Variant(u"12x").AsInteger(), 12);
+    EXPECT_TRUE(Variant(u"TRUE").AsBoolean());
+    EXPECT_EQ(Variant(u"a"), Variant(WideString(u"a")));
+    EXPECT_FALSE(Variant(u"") == Variant());
+}
+
+TEST(Exception, CarriesItsMessageInBothWidths)
+{
+    Exception failure(u"Caf\u00E9");
+    EXPECT_EQ(failure.Message(), u"Caf\u00E9");
+    EXPECT_STREQ(failure.what(), "Caf\xC3\xA9");
+    EXPECT_EQ(EListError(5).Message(), u"List index out of bounds (5)");
+    EXPECT_EQ(EInterfaceNotSupported().Message(), u"Interface not supported");
+    try {
+        throw ESchemaValidation(u"refused");
+    } catch (const EXMLDocError& caught) {
+        EXPECT_EQ(caught.Message(), u"refused");
+    }
+}
+
+} // namespace

@@ -1,0 +1,169 @@
+#include "xsdmill/base/Stream.h"
+
+#include "xsdmill/base/Exception.h"
+#include "xsdmill/base/Messages.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+namespace xsdmill {
+
+int64_t Stream::Size()
+{
+    int64_t position = Position();
+    int64_t size = Seek(0, SeekOrigin::End);
+    SetPosition(position);
+    return size;
+}
+
+MemoryStream::MemoryStream(const void* bytes, size_t count)
+    : m_bytes(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + count)
+{
+}
+
+size_t MemoryStream::Read(void* buffer, size_t count)
+{
+    if (m_position >= m_bytes.size())
+        return 0;
+    size_t n = std::min(count, m_bytes.size() - m_position);
+    std::memcpy(buffer, m_bytes.data() + m_position, n);
+    m_position += n;
+    return n;
+}
+
+void MemoryStream::Write(const void* buffer, size_t count)
+{
+    if (m_position + count > m_bytes.size())
+        m_bytes.resize(m_position + count);
+    if (count)
+        std::memcpy(m_bytes.data() + m_position, buffer, count);
+    m_position += count;
+}
+
+int64_t MemoryStream::Seek(int64_t offset, SeekOrigin origin)
+{
+    int64_t base = origin == SeekOrigin::Begin ? 0 : origin == SeekOrigin::Current ? static_cast<int64_t>(m_position) : static_cast<int64_t>(m_bytes.size());
+    m_position = static_cast<size_t>(std::max<int64_t>(0, base + offset));
+    return static_cast<int64_t>(m_position);
+}
+
+FileStream::FileStream(WideStringView fileName, Mode mode)
+    : m_fileName(fileName)
+    , m_file(OpenFile(fileName, mode))
+{
+    if (!m_file)
+        throw EFileError(fileName, LastFileErrorText());
+}
+
+FileStream::~FileStream()
+{
+    if (m_file)
+        std::fclose(m_file);
+}
+
+size_t FileStream::Read(void* buffer, size_t count)
+{
+    size_t n = std::fread(buffer, 1, count, m_file);
+    if (n < count && std::ferror(m_file))
+        throw Exception(WideString(Messages::StreamReadError) + u": " + m_fileName);
+    return n;
+}
+
+void FileStream::Write(const void* buffer, size_t count)
+{
+    if (count && std::fwrite(buffer, 1, count, m_file) != count)
+        throw Exception(WideString(Messages::StreamWriteError) + u": " + m_fileName + u": " + LastFileErrorText());
+}
+
+int64_t FileStream::Seek(int64_t offset, SeekOrigin origin)
+{
+    int whence = origin == SeekOrigin::Begin ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END;
+#ifdef _WIN32
+    if (_fseeki64(m_file, offset, whence) != 0)
+        throw Exception(WideString(Messages::StreamReadError) + u": " + m_fileName);
+    return _ftelli64(m_file);
+#else
+    if (fseeko(m_file, offset, whence) != 0)
+        throw Exception(WideString(Messages::StreamReadError) + u": " + m_fileName);
+    return ftello(m_file);
+#endif
+}
+
+void FileStream::Close()
+{
+    if (!m_file)
+        return;
+    bool failed = std::fflush(m_file) != 0 || std::ferror(m_file);
+    WideString reason = failed ? LastFileErrorText() : WideString();
+    failed = std::fclose(m_file) != 0 || failed;
+    m_file = nullptr;
+    if (failed)
+        throw Exception(WideString(Messages::StreamWriteError) + u": " + m_fileName + u": " + reason);
+}
+
+static WideString TemporaryNameBeside(WideStringView target)
+{
+    static std::atomic<unsigned> counter { 0 };
+    return WideString(target) + u".tmp" + ToWideDecimal(counter++);
+}
+
+ReplacingFileStream::ReplacingFileStream(WideStringView targetName)
+    : m_targetName(targetName)
+{
+    // The temporary file must be creatable where the target is; a name already in use is skipped.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        m_temporaryName = TemporaryNameBeside(targetName);
+        if (!FileExists(m_temporaryName))
+            break;
+    }
+    try {
+        m_stream = new FileStream(m_temporaryName, FileStream::Mode::Create);
+    } catch (const EFileError&) {
+        throw EFileError(targetName, LastFileErrorText());
+    }
+}
+
+ReplacingFileStream::~ReplacingFileStream()
+{
+    if (m_stream) {
+        delete m_stream;
+        RemoveFile(m_temporaryName);
+    }
+}
+
+size_t ReplacingFileStream::Read(void* buffer, size_t count)
+{
+    return m_stream->Read(buffer, count);
+}
+
+void ReplacingFileStream::Write(const void* buffer, size_t count)
+{
+    m_stream->Write(buffer, count);
+}
+
+int64_t ReplacingFileStream::Seek(int64_t offset, SeekOrigin origin)
+{
+    return m_stream->Seek(offset, origin);
+}
+
+void ReplacingFileStream::Commit()
+{
+    try {
+        m_stream->Close();
+    } catch (...) {
+        delete m_stream;
+        m_stream = nullptr;
+        RemoveFile(m_temporaryName);
+        throw;
+    }
+    delete m_stream;
+    m_stream = nullptr;
+    if (!RenameFileReplacing(m_temporaryName, m_targetName)) {
+        WideString reason = LastFileErrorText();
+        RemoveFile(m_temporaryName);
+        throw EFileError(m_targetName, reason);
+    }
+}
+
+} // namespace xsdmill

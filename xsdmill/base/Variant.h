@@ -1,0 +1,57 @@
+#pragma once
+
+#include "xsdmill/base/Text.h"
+
+#include <variant>
+
+namespace xsdmill {
+
+// A value of an attribute or a node: Null, a boolean, an integer or a text.
+class Variant {
+public:
+    enum class Kind { Null, Boolean, Integer, Text };
+
+    Variant() = default;
+    Variant(std::nullptr_t) { }
+    Variant(bool value)
+        : m_value(value)
+    {
+    }
+    Variant(int value)
+        : m_value(static_cast<long long>(value))
+    {
+    }
+    Variant(long long value)
+        : m_value(value)
+    {
+    }
+    Variant(WideString text)
+        : m_value(std::move(text))
+    {
+    }
+    Variant(WideStringView text)
+        : m_value(WideString(text))
+    {
+    }
+    Variant(const char16_t* text)
+        : m_value(WideString(text))
+    {
+    }
+
+    static Variant Null() { return Variant(); }
+
+    Kind GetKind() const { return static_cast<Kind>(m_value.index()); }
+    bool IsNull() const { return GetKind() == Kind::Null; }
+
+    // Null reads as empty text, an integer as its decimal text, a boolean as true or false.
+    WideString AsText() const;
+    bool AsBoolean() const;
+    long long AsInteger() const;
+
+    friend bool operator==(const Variant&, const Variant&) = default;
+
+private:
+    std::variant<std::monostate, bool, long long, WideString> m_value;
+};
+
+} // namespace xsdmill

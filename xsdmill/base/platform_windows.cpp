@@ -1,0 +1,100 @@
+// Code page, locale and file operations of the windows target.
+
+#include "xsdmill/base/Locale.h"
+#include "xsdmill/base/Stream.h"
+#include "xsdmill/base/Text.h"
+
+#include <windows.h>
+
+#include <cerrno>
+#include <cstring>
+#include <cwchar>
+
+namespace xsdmill {
+
+static const wchar_t* AsWide(const WideString& text)
+{
+    return reinterpret_cast<const wchar_t*>(text.c_str());
+}
+
+WideString WideFromNarrow(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    WideString out(length, u'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), reinterpret_cast<wchar_t*>(out.data()), length);
+    return out;
+}
+
+NarrowString NarrowFromWide(WideStringView text)
+{
+    if (text.empty())
+        return {};
+    auto* source = reinterpret_cast<const wchar_t*>(text.data());
+    int length = WideCharToMultiByte(CP_ACP, 0, source, static_cast<int>(text.size()), nullptr, 0, "?", nullptr);
+    NarrowString out(length, '\0');
+    WideCharToMultiByte(CP_ACP, 0, source, static_cast<int>(text.size()), out.data(), length, "?", nullptr);
+    return out;
+}
+
+bool EqualsIgnoringCaseInLocale(WideStringView a, WideStringView b)
+{
+    NarrowString left = NarrowFromWide(a);
+    NarrowString right = NarrowFromWide(b);
+    return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, left.data(), static_cast<int>(left.size()), right.data(), static_cast<int>(right.size())) == CSTR_EQUAL;
+}
+
+static char16_t g_decimalSeparator = u'.';
+
+void StartLocale()
+{
+    wchar_t buffer[8] = {};
+    g_decimalSeparator = GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buffer, 8) > 1 ? static_cast<char16_t>(buffer[0]) : u'.';
+}
+
+char16_t DecimalSeparator()
+{
+    return g_decimalSeparator;
+}
+
+std::FILE* OpenFile(WideStringView fileName, FileStream::Mode mode)
+{
+    WideString name(fileName);
+    return _wfopen(AsWide(name), mode == FileStream::Mode::Read ? L"rb" : L"wb");
+}
+
+bool RenameFileReplacing(WideStringView from, WideStringView to)
+{
+    WideString source(from), target(to);
+    return MoveFileExW(AsWide(source), AsWide(target), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+void RemoveFile(WideStringView fileName)
+{
+    WideString name(fileName);
+    DeleteFileW(AsWide(name));
+}
+
+bool FileExists(WideStringView fileName)
+{
+    WideString name(fileName);
+    return GetFileAttributesW(AsWide(name)) != INVALID_FILE_ATTRIBUTES;
+}
+
+WideString LastFileErrorText()
+{
+    // The C library's errno covers _wfopen; the system's code covers the file API.
+    DWORD code = GetLastError();
+    wchar_t* text = nullptr;
+    if (code != 0 && FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr) && text) {
+        WideString out(reinterpret_cast<char16_t*>(text));
+        LocalFree(text);
+        while (!out.empty() && (out.back() == u'\n' || out.back() == u'\r' || out.back() == u' ' || out.back() == u'.'))
+            out.pop_back();
+        return out;
+    }
+    return WideFromNarrow(std::strerror(errno));
+}
+
+} // namespace xsdmill

@@ -1,0 +1,122 @@
+// xsdmill: writes a W3C XML Schema from a DTD, an XML document or a 1999-draft schema.
+
+#include "xsdmill/base/Exception.h"
+#include "xsdmill/entry/GenerateSchemaFrom.h"
+#include "xsdmill/entry/Library.h"
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#ifndef XSDMILL_VERSION
+#define XSDMILL_VERSION "0"
+#endif
+
+namespace {
+
+enum ExitStatus { Success = 0, Failure = 1, UsageError = 2, NotAccepted = 3 };
+
+constexpr const char* Usage =
+    "usage: xsdmill [--namespace URI] [--prefix P] SOURCE TARGET\n";
+
+constexpr const char* Help =
+    "Writes a W3C XML Schema to TARGET, made from SOURCE:\n"
+    "  a DTD (.dtd)                       each element becomes a global element with a named type\n"
+    "  an XML document (.xml)             the schema is inferred from the document\n"
+    "  a 1999-draft schema (.xsd)         it is rewritten against the 2001 namespace\n"
+    "\n"
+    "options:\n"
+    "  -n, --namespace URI   the target namespace of the schema (default: none)\n"
+    "  -p, --prefix P        the prefix bound to the target namespace (default: the default\n"
+    "                        namespace); ignored without --namespace\n"
+    "  -h, --help            show this text\n"
+    "  -V, --version         show the version\n"
+    "\n"
+    "exit status: 0 written, 1 failed, 2 usage error, 3 no translator accepts SOURCE\n";
+
+int Fail(const char* message)
+{
+    std::fprintf(stderr, "xsdmill: %s\n", message);
+    return Failure;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // File names and messages are in the user's code page.
+    std::setlocale(LC_ALL, "");
+
+    std::string targetNamespace, prefix;
+    const char* operands[2] = {};
+    int operandCount = 0;
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= argc)
+                return false;
+            into = argv[++i];
+            return true;
+        };
+        if (argument == "-h" || argument == "--help") {
+            std::fputs(Usage, stdout);
+            std::fputs(Help, stdout);
+            return Success;
+        }
+        if (argument == "-V" || argument == "--version") {
+            std::printf("xsdmill %s\n", XSDMILL_VERSION);
+            return Success;
+        }
+        if (argument == "-n" || argument == "--namespace" || argument == "-p" || argument == "--prefix") {
+            if (!value(argument[1] == 'n' || argument == "--namespace" ? targetNamespace : prefix)) {
+                std::fprintf(stderr, "xsdmill: %s needs a value\n%s", argv[i], Usage);
+                return UsageError;
+            }
+            continue;
+        }
+        if (argument.rfind("--namespace=", 0) == 0) {
+            targetNamespace = argument.substr(12);
+            continue;
+        }
+        if (argument.rfind("--prefix=", 0) == 0) {
+            prefix = argument.substr(9);
+            continue;
+        }
+        if (argument.size() > 1 && argument[0] == '-' && argument != "--") {
+            std::fprintf(stderr, "xsdmill: unknown option %s\n%s", argv[i], Usage);
+            return UsageError;
+        }
+        if (argument == "--") {
+            for (++i; i < argc && operandCount < 3; ++i)
+                operands[operandCount < 2 ? operandCount : 1] = argv[i], ++operandCount;
+            break;
+        }
+        if (operandCount == 2) {
+            std::fprintf(stderr, "xsdmill: too many arguments\n%s", Usage);
+            return UsageError;
+        }
+        operands[operandCount++] = argv[i];
+    }
+    if (operandCount != 2) {
+        std::fprintf(stderr, "xsdmill: %s\n%s", operandCount > 2 ? "too many arguments" : "SOURCE and TARGET are needed", Usage);
+        return UsageError;
+    }
+
+    xsdmill::LibraryGuard library;
+    try {
+        int result = xsdmill::GenerateSchema(operands[0], operands[1], targetNamespace.c_str(), prefix.c_str());
+        if (result == -1) {
+            std::fprintf(stderr,
+                "xsdmill: no translator accepts %s: the sources accepted are a DTD (\".dtd\"), an XML document (\".xml\"),"
+                " or a schema (\".xsd\") written against the 1999 namespace \"http://www.w3.org/1999/XMLSchema\"\n",
+                operands[0]);
+            return NotAccepted;
+        }
+        return Success;
+    } catch (const xsdmill::Exception& failure) {
+        return Fail(xsdmill::NarrowFromWide(failure.Message()).c_str());
+    } catch (const std::exception& failure) {
+        return Fail(failure.what());
+    }
+}

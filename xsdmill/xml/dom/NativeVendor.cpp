@@ -1,0 +1,8 @@
+#include "xsdmill/xml/dom/NativeVendor.h"
+
+namespace xsdmill {
+
+void StartNativeDOMVendor() { }
+void StopNativeDOMVendor() { }
+
+} // namespace xsdmill

@@ -1,0 +1,8 @@
+#include "xsdmill/xml/msxml/MSXMLVendor.h"
+
+namespace xsdmill {
+
+void StartMSXMLVendor() { }
+void StopMSXMLVendor() { }
+
+} // namespace xsdmill
