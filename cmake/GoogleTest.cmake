@@ -10,13 +10,20 @@ else()
 endif()
 include(GoogleTest)
 
+# Paths of the build machine as a windows program under Wine sees them: Wine maps / to Z:.
+if(WIN32)
+  set(XSDMILL_HOST_PATH_PREFIX "Z:")
+else()
+  set(XSDMILL_HOST_PATH_PREFIX "")
+endif()
+
 # One test program. Under Wine every program is a single CTest test, since starting a Wine
 # process costs about half a second; natively every case is a test of its own.
 function(xsdmill_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE XSDMILL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  target_compile_definitions(${name} PRIVATE XSDMILL_TEST_DATA="${XSDMILL_HOST_PATH_PREFIX}${PROJECT_SOURCE_DIR}/tests/data")
   xsdmill_warnings(${name})
   if(WIN32)
     add_test(NAME ${name} COMMAND ${name})

@@ -1,0 +1,21 @@
+# Runs the xsdmill command once and checks its exit status and output.
+# -DCOMMAND=path (|-list with an emulator first) -DARGS=|-list -DSTATUS=n -DSTDOUT=regex -DSTDERR=regex
+# -DNO_FILE=path: that file must not exist afterwards.
+if(NO_FILE)
+  file(REMOVE ${NO_FILE})
+endif()
+string(REPLACE "|" ";" COMMAND "${COMMAND}")
+string(REPLACE "|" ";" ARGS "${ARGS}")
+execute_process(COMMAND ${COMMAND} ${ARGS} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status STREQUAL STATUS)
+  message(FATAL_ERROR "exit status ${status}, expected ${STATUS}\nstdout: ${out}\nstderr: ${err}")
+endif()
+if(DEFINED STDOUT AND NOT out MATCHES "${STDOUT}")
+  message(FATAL_ERROR "stdout does not match ${STDOUT}:\n${out}")
+endif()
+if(DEFINED STDERR AND NOT err MATCHES "${STDERR}")
+  message(FATAL_ERROR "stderr does not match ${STDERR}:\n${err}")
+endif()
+if(NO_FILE AND EXISTS ${NO_FILE})
+  message(FATAL_ERROR "${NO_FILE} was written")
+endif()
