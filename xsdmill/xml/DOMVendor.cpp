@@ -12,7 +12,14 @@ Guid DOMDocumentClassID {};
 namespace {
 
 std::vector<TDOMVendor*>* g_vendors;
-NarrowString g_defaultVendorName;
+
+// A function-local static, so that a start-up guard in another file's static initialisation
+// finds it constructed.
+NarrowString& DefaultName()
+{
+    static NarrowString name;
+    return name;
+}
 
 std::vector<TDOMVendor*>& Vendors()
 {
@@ -44,7 +51,7 @@ void RemoveVendor(TDOMVendor* vendor)
 
 TDOMVendor* VendorByName(const NarrowString& name)
 {
-    NarrowString wanted = name.empty() ? g_defaultVendorName : name;
+    NarrowString wanted = name.empty() ? DefaultName() : name;
     auto& vendors = Vendors();
     if (wanted.empty() && !vendors.empty())
         return vendors.front();
@@ -62,19 +69,19 @@ Ref<IDOMImplementation> ImplementationByVendorName(const NarrowString& name)
 
 const NarrowString& DefaultVendorName()
 {
-    return g_defaultVendorName;
+    return DefaultName();
 }
 
 void SetDefaultVendorName(const NarrowString& name)
 {
-    g_defaultVendorName = name;
+    DefaultName() = name;
 }
 
 void ReleaseVendorRegistry()
 {
     delete g_vendors;
     g_vendors = nullptr;
-    g_defaultVendorName.clear();
+    DefaultName().clear();
 }
 
 void RaiseNotSupported(const WideString& member, const WideString& vendor)
