@@ -1,0 +1,26 @@
+// The state of one loaded copy of NavHook.dll: its instance handle, its lock count and the cached
+// class object of NavHookObj.
+#pragma once
+
+#include <windows.h>
+#include <unknwn.h>
+
+namespace navhook {
+
+// Called from the DLL's entry point.
+void AttachModule(HINSTANCE instance);
+void DetachModule();
+
+HINSTANCE ModuleInstance();
+
+// The lock count: one for every live object, every server lock and every reference to the class
+// object beyond the module's own. Changed atomically, since several apartments may use the DLL.
+void LockModule();
+void UnlockModule();
+LONG ModuleLockCount();
+
+// The class object of NavHookObj, created on first use under the module's critical section,
+// asked for the interface `id`.
+HRESULT GetNavHookClassObject(REFIID id, void** object);
+
+} // namespace navhook
