@@ -3,6 +3,7 @@
 #include "xsdmill/base/Locale.h"
 #include "xsdmill/registry/TranslatorRegistry.h"
 #include "xsdmill/xml/DOMVendor.h"
+#include "xsdmill/xml/XMLDocument.h"
 
 #ifdef _WIN32
 #include "xsdmill/xml/msxml/MSXMLVendor.h"
@@ -35,6 +36,7 @@ void StartLibrary()
     StartLocale();
     SetDefaultVendorName(DefaultVendor);
     StartVendor();
+    StartXMLDocumentModule();
     // The document defaults, the schema name tables and the translator factories (1999 schema,
     // XML data, DTD) start here, in that order, as their modules arrive.
 }
@@ -46,6 +48,7 @@ void StopLibrary()
     // The translator factories unregister here in reverse order; the schema model then
     // releases the registry.
     ReleaseTranslatorRegistry();
+    StopXMLDocumentModule();
     StopVendor();
     ReleaseVendorRegistry();
 }

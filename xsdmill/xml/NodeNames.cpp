@@ -1,0 +1,46 @@
+#include "xsdmill/xml/NodeNames.h"
+
+#include "xsdmill/xml/DOMInterfaces.h"
+
+namespace xsdmill {
+
+bool HasPrefix(WideStringView name)
+{
+    return name.find(u':') != WideStringView::npos;
+}
+
+WideString PrefixOf(WideStringView name)
+{
+    auto colon = name.find(u':');
+    return colon == WideStringView::npos ? WideString() : WideString(name.substr(0, colon));
+}
+
+WideString LocalPartOf(WideStringView name)
+{
+    auto colon = name.find(u':');
+    return WideString(colon == WideStringView::npos ? name : name.substr(colon + 1));
+}
+
+WideString JoinQualifiedName(WideStringView prefix, WideStringView localName)
+{
+    if (prefix.empty())
+        return WideString(localName);
+    WideString result;
+    result.reserve(prefix.size() + 1 + localName.size());
+    result.append(prefix).append(u":").append(localName);
+    return result;
+}
+
+bool SameNamespaceText(WideStringView a, WideStringView b)
+{
+    return EqualsIgnoringAsciiCase(a, b);
+}
+
+bool NodeMatchesName(IDOMNode* node, WideStringView name, WideStringView namespaceURI)
+{
+    if (!SameNamespaceText(node->NamespaceURI(), namespaceURI))
+        return false;
+    return node->NodeName() == name || node->LocalName() == name;
+}
+
+} // namespace xsdmill

@@ -1,0 +1,22 @@
+#pragma once
+
+// Splitting, joining and comparing qualified names, as the whole document layer does it.
+
+#include "xsdmill/base/Text.h"
+
+namespace xsdmill {
+
+class IDOMNode;
+
+bool HasPrefix(WideStringView name);
+// The text before the first colon, or empty text.
+WideString PrefixOf(WideStringView name);
+// The text after the first colon, or the whole name.
+WideString LocalPartOf(WideStringView name);
+WideString JoinQualifiedName(WideStringView prefix, WideStringView localName);
+// Namespace URIs compare equal when their ASCII letters match regardless of case.
+bool SameNamespaceText(WideStringView a, WideStringView b);
+// The node is in `namespaceURI` and its qualified name, or else its local name, is `name`.
+bool NodeMatchesName(IDOMNode* node, WideStringView name, WideStringView namespaceURI);
+
+} // namespace xsdmill

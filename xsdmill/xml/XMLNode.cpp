@@ -1,0 +1,797 @@
+#include "xsdmill/xml/XMLNode.h"
+
+#include "xsdmill/base/Exception.h"
+#include "xsdmill/xml/DOMVendor.h"
+#include "xsdmill/xml/NodeNames.h"
+#include "xsdmill/xml/XMLDocument.h"
+#include "xsdmill/xml/XMLMessages.h"
+#include "xsdmill/xml/XMLNodeCollection.h"
+#include "xsdmill/xml/XMLNodeList.h"
+
+#include <algorithm>
+
+namespace xsdmill {
+
+const NodeClass TXMLNodeClass { "TXMLNode", nullptr, &NodeClass::Construct<TXMLNode> };
+
+const char16_t* NodeKindName(TNodeKind kind)
+{
+    switch (kind) {
+    case TNodeKind::Element: return u"Element";
+    case TNodeKind::Attribute: return u"Attribute";
+    case TNodeKind::Text: return u"Text";
+    case TNodeKind::CDATASection: return u"CDATASection";
+    case TNodeKind::EntityRef: return u"EntityRef";
+    case TNodeKind::Entity: return u"Entity";
+    case TNodeKind::ProcessingInstr: return u"ProcessingInstr";
+    case TNodeKind::Comment: return u"Comment";
+    case TNodeKind::Document: return u"Document";
+    case TNodeKind::DocumentType: return u"DocumentType";
+    case TNodeKind::DocumentFragment: return u"DocumentFragment";
+    case TNodeKind::Notation: return u"Notation";
+    }
+    return u"";
+}
+
+Ref<TXMLNode> CreateNodeObject(const NodeClass* nodeClass, NodeCreation creation)
+{
+    if (!nodeClass)
+        nodeClass = &TXMLNodeClass;
+    creation.nodeClass = nodeClass;
+    return nodeClass->Create(creation);
+}
+
+TXMLNode::TXMLNode(const NodeCreation& creation)
+    : m_class(creation.nodeClass ? creation.nodeClass : &TXMLNodeClass)
+{
+    if (auto* host = creation.host) {
+        TXMLNode* outermost = host->m_host ? host->m_host : host;
+        m_host = outermost;
+        m_domNode = outermost->m_domNode;
+        m_document.Reset(outermost->DocumentObject());
+        m_parent.Reset(outermost->ParentObject());
+        outermost->HostedNodes().push_back(this);
+        return;
+    }
+    if (!creation.domNode)
+        throw EXMLDocError(XMLMessages::DOMNodeRequired);
+    m_domNode = creation.domNode;
+    m_document.Reset(creation.document);
+    m_parent.Reset(creation.parent);
+    m_isDocumentElement = creation.parent && m_domNode->NodeType() == ELEMENT_NODE
+        && creation.parent->m_domNode->NodeType() == DOCUMENT_NODE;
+}
+
+TXMLNode::~TXMLNode()
+{
+    if (m_host) {
+        auto& hosted = m_host->HostedNodes();
+        hosted.erase(std::remove(hosted.begin(), hosted.end(), this), hosted.end());
+    }
+    if (m_hostedNodes) {
+        for (auto* hosted : *m_hostedNodes)
+            hosted->m_host = nullptr;
+    }
+}
+
+std::vector<TXMLNode*>& TXMLNode::HostedNodes()
+{
+    if (!m_hostedNodes)
+        m_hostedNodes = std::make_unique<std::vector<TXMLNode*>>();
+    return *m_hostedNodes;
+}
+
+void TXMLNode::AddRef()
+{
+    int count = ++m_refCount;
+    if (count > 1 && m_isDocumentElement) {
+        if (auto* document = m_document.get())
+            document->AddRef();
+    }
+}
+
+void TXMLNode::Release()
+{
+    int count = --m_refCount;
+    if (count == 0) {
+        delete this;
+        return;
+    }
+    if (m_isDocumentElement) {
+        if (auto* document = m_document.get())
+            document->Release();
+    }
+}
+
+TXMLDocument* TXMLNode::DocumentObject() const
+{
+    return m_host ? m_host->DocumentObject() : m_document.get();
+}
+
+TXMLNode* TXMLNode::ParentObject() const
+{
+    return m_host ? m_host->ParentObject() : m_parent.get();
+}
+
+Variant TXMLNode::MissingAttributeValue()
+{
+    auto* document = DocumentObject();
+    if (!document || document->Options().Has(doAttrNull))
+        return Variant();
+    return Variant(WideString());
+}
+
+Variant TXMLNode::AttributeValue(const WideString& name)
+{
+    if (!AttributeExists(name))
+        return MissingAttributeValue();
+    if (auto element = Query<IDOMElement>(m_domNode); element && Kind() == TNodeKind::Element)
+        return Variant(element->GetAttribute(name));
+    auto attribute = AttributeList()->FindByName(name);
+    return attribute ? attribute->Value() : Variant();
+}
+
+Ref<IXMLNodeList> TXMLNode::AttributeList()
+{
+    if (m_host)
+        return m_host->AttributeList();
+    if (!m_attributeList)
+        ReplaceAttributeList(BuildAttributeList());
+    return m_attributeList;
+}
+
+Ref<IXMLNodeList> TXMLNode::ChildList()
+{
+    if (m_host)
+        return m_host->ChildList();
+    if (!m_childList)
+        ReplaceChildList(BuildChildList());
+    return m_childList;
+}
+
+Variant TXMLNode::ChildElementValue(const Variant& indexOrName)
+{
+    auto child = ChildList()->FindByName(indexOrName.AsText());
+    return child ? child->Value() : Variant();
+}
+
+Ref<IXMLNodeCollection> TXMLNode::OwningCollection()
+{
+    return Ref<IXMLNodeCollection>(m_collection.get());
+}
+
+bool TXMLNode::HasChildren()
+{
+    return m_domNode->HasChildNodes();
+}
+
+bool TXMLNode::HoldsOnlyText()
+{
+    auto first = m_domNode->FirstChild();
+    return first && first->NodeType() == TEXT_NODE && !first->NextSibling();
+}
+
+WideString TXMLNode::LocalPart()
+{
+    return m_domNode->LocalName();
+}
+
+WideString TXMLNode::NamespaceName()
+{
+    return m_domNode->NamespaceURI();
+}
+
+WideString TXMLNode::QualifiedName()
+{
+    return m_domNode->NodeName();
+}
+
+TNodeKind TXMLNode::Kind()
+{
+    return static_cast<TNodeKind>(m_domNode->NodeType());
+}
+
+Variant TXMLNode::Value()
+{
+    WideString text = ElementText();
+    return text.empty() ? Variant() : Variant(std::move(text));
+}
+
+Ref<IXMLDocument> TXMLNode::Document()
+{
+    return Ref<IXMLDocument>(DocumentObject());
+}
+
+Ref<IXMLNode> TXMLNode::Parent()
+{
+    return Ref<IXMLNode>(ParentObject());
+}
+
+WideString TXMLNode::NamePrefix()
+{
+    return m_domNode->Prefix();
+}
+
+WideString TXMLNode::ElementText()
+{
+    if (Kind() == TNodeKind::Element) {
+        EnsureSingleTextChild();
+        return m_domNode->FirstChild()->NodeValue();
+    }
+    return m_domNode->NodeValue();
+}
+
+WideString TXMLNode::Markup()
+{
+    return NodeExtensionOf(m_domNode)->Xml();
+}
+
+void TXMLNode::SetAttributeValue(const WideString& name, const Variant& value)
+{
+    TNodeChange change = value.IsNull() ? ncAttributeDeleted : ncAttributeWritten;
+    NotifyNodeChange(change, true);
+    Ref<IDOMNamedNodeMap> attributes;
+    if (Kind() != TNodeKind::Element)
+        attributes = m_domNode->Attributes();
+    if (attributes) {
+        if (value.IsNull()) {
+            attributes->RemoveNamedItem(name);
+        } else {
+            auto* document = DocumentObject();
+            Ref<IDOMDocument> domDocument = document && document->UnderlyingDocument() ? document->UnderlyingDocument() : m_domNode->OwnerDocument();
+            auto attribute = domDocument->CreateAttribute(name);
+            attribute->SetNodeValue(value.AsText());
+            attributes->SetNamedItem(attribute);
+        }
+    } else {
+        auto element = UnderlyingElement();
+        if (value.IsNull())
+            element->RemoveAttribute(name);
+        else
+            element->SetAttribute(name, value.AsText());
+    }
+    ListOwner().ReplaceAttributeList(nullptr);
+    NotifyNodeChange(change, false);
+}
+
+void TXMLNode::SetChildElementValue(const Variant& indexOrName, const Variant& value)
+{
+    ChildList()->Entry(indexOrName)->SetValue(value);
+}
+
+void TXMLNode::SetValue(const Variant& value)
+{
+    SetElementText(value.AsText());
+}
+
+void TXMLNode::SetElementText(const WideString& text)
+{
+    NotifyNodeChange(ncValueWritten, true);
+    if (Kind() == TNodeKind::Element) {
+        EnsureSingleTextChild();
+        m_domNode->FirstChild()->SetNodeValue(text);
+    } else {
+        m_domNode->SetNodeValue(text);
+    }
+    NotifyNodeChange(ncValueWritten, false);
+}
+
+Ref<IXMLNode> TXMLNode::AppendElement(const WideString& tag, int index)
+{
+    if (HasPrefix(tag))
+        return CreateChildElement(nullptr, tag, ResolveNamespace(tag), index);
+    return CreateChildElement(nullptr, JoinQualifiedName(NamePrefix(), tag), NamespaceName(), index);
+}
+
+WideString TXMLNode::PrefixedName(const WideString& name, const WideString& namespaceURI)
+{
+    auto* document = DocumentObject();
+    if (!document || !document->Options().Has(doAutoPrefix) || HasPrefix(name))
+        return name;
+    auto declaration = LookupNamespaceDeclaration(namespaceURI);
+    if (!declaration)
+        return name;
+    WideString prefix = declaration->LocalPart();
+    return prefix.empty() ? name : JoinQualifiedName(prefix, name);
+}
+
+Ref<IXMLNode> TXMLNode::AppendElementNS(const WideString& tag, const WideString& namespaceURI, bool generatePrefix, int index)
+{
+    auto declaration = LookupNamespaceDeclaration(namespaceURI);
+    auto* document = DocumentObject();
+    WideString qualifiedName;
+    WideString prefix;
+    if (declaration) {
+        qualifiedName = PrefixedName(tag, namespaceURI);
+    } else if (HasPrefix(tag)) {
+        qualifiedName = tag;
+        prefix = PrefixOf(tag);
+    } else if (generatePrefix && document) {
+        prefix = document->NextPrefix(this);
+        qualifiedName = JoinQualifiedName(prefix, tag);
+    } else {
+        qualifiedName = tag;
+    }
+    auto node = CreateChildElement(nullptr, qualifiedName, namespaceURI, index);
+    if (!declaration && document && !namespaceURI.empty() && document->Options().Has(doNamespaceDecl))
+        node->AddNamespaceDeclaration(prefix, namespaceURI);
+    return node;
+}
+
+Ref<IXMLNode> TXMLNode::Duplicate(bool deep)
+{
+    auto copy = m_domNode->CloneNode(deep);
+    NodeCreation creation;
+    creation.domNode = copy.get();
+    creation.document = DocumentObject();
+    return CreateNodeObject(m_class, creation);
+}
+
+void TXMLNode::AddNamespaceDeclaration(const WideString& prefix, const WideString& namespaceURI)
+{
+    WideString name = prefix.empty() ? WideString(u"xmlns") : u"xmlns:" + prefix;
+    SetAttributeValueNS(name, XmlnsNamespaceURI, Variant(namespaceURI));
+}
+
+WideString TXMLNode::ResolveNamespace(const WideString& tagOrPrefix)
+{
+    WideString prefix = HasPrefix(tagOrPrefix) ? PrefixOf(tagOrPrefix) : tagOrPrefix;
+    for (TXMLNode* node = this; node; node = node->ParentObject()) {
+        auto attributes = node->m_domNode->Attributes();
+        if (!attributes)
+            continue;
+        int count = attributes->Length();
+        for (int i = 0; i < count; ++i) {
+            auto attribute = attributes->Item(i);
+            if (attribute->Prefix() == u"xmlns" && attribute->LocalName() == prefix)
+                return attribute->NodeValue();
+        }
+    }
+    return {};
+}
+
+Ref<IXMLNode> TXMLNode::LookupNamespaceDeclaration(const WideString& namespaceURI)
+{
+    for (TXMLNode* node = this; node; node = node->ParentObject()) {
+        auto attributes = node->AttributeList();
+        int count = attributes->Count();
+        for (int i = 0; i < count; ++i) {
+            auto attribute = attributes->At(i);
+            auto dom = attribute->UnderlyingNode();
+            if (SameNamespaceText(dom->NodeValue(), namespaceURI) && dom->Prefix() == u"xmlns")
+                return attribute;
+        }
+    }
+    return nullptr;
+}
+
+Variant TXMLNode::AttributeValueNS(const WideString& localName, const WideString& namespaceURI)
+{
+    auto element = UnderlyingElement();
+    if (element->HasAttributeNS(namespaceURI, localName))
+        return Variant(element->GetAttributeNS(namespaceURI, localName));
+    return MissingAttributeValue();
+}
+
+bool TXMLNode::AttributeExists(const WideString& name)
+{
+    if (Kind() == TNodeKind::Element) {
+        if (auto element = Query<IDOMElement>(m_domNode))
+            return element->HasAttribute(name);
+    }
+    return AttributeList()->PositionOf(name) != -1;
+}
+
+bool TXMLNode::AttributeExistsNS(const WideString& name, const WideString& namespaceURI)
+{
+    if (Kind() == TNodeKind::Element) {
+        if (auto element = Query<IDOMElement>(m_domNode))
+            return element->HasAttributeNS(namespaceURI, name);
+    }
+    return AttributeList()->PositionOf(name, namespaceURI) != -1;
+}
+
+Ref<IXMLNode> TXMLNode::FollowingSibling()
+{
+    auto* parent = ParentObject();
+    return parent ? parent->ChildList()->SiblingOf(this, +1) : nullptr;
+}
+
+Ref<IXMLNode> TXMLNode::PrecedingSibling()
+{
+    auto* parent = ParentObject();
+    return parent ? parent->ChildList()->SiblingOf(this, -1) : nullptr;
+}
+
+void TXMLNode::MergeTextNodes()
+{
+    m_domNode->Normalize();
+    ListOwner().ReplaceChildList(nullptr);
+}
+
+void TXMLNode::RefreshFromDom()
+{
+    ListOwner().ReplaceAttributeList(nullptr);
+    ListOwner().ReplaceChildList(nullptr);
+}
+
+void TXMLNode::SetAttributeValueNS(const WideString& name, const WideString& namespaceURI, const Variant& value)
+{
+    WideString qualifiedName = PrefixedName(name, namespaceURI);
+    TNodeChange change = value.IsNull() ? ncAttributeDeleted : ncAttributeWritten;
+    NotifyNodeChange(change, true);
+    auto element = UnderlyingElement();
+    if (value.IsNull())
+        element->RemoveAttributeNS(namespaceURI, LocalPartOf(qualifiedName));
+    else
+        element->SetAttributeNS(namespaceURI, qualifiedName, value.AsText());
+    ListOwner().ReplaceAttributeList(nullptr);
+    NotifyNodeChange(change, false);
+}
+
+WideString TXMLNode::ApplyStylesheet(IXMLNode* stylesheet)
+{
+    return NodeExtensionOf(m_domNode)->TransformNode(stylesheet->UnderlyingNode());
+}
+
+void TXMLNode::ApplyStylesheet(IXMLNode* stylesheet, IXMLDocument* output)
+{
+    NodeExtensionOf(m_domNode)->TransformNodeToDocument(stylesheet->UnderlyingNode(), output->UnderlyingDocument());
+}
+
+Ref<IXMLNode> TXMLNode::AppendTypedElement(const WideString& tag, const WideString& namespaceURI, const NodeClass* nodeClass, int index)
+{
+    return CreateChildElement(nodeClass, tag, namespaceURI, index);
+}
+
+void TXMLNode::EnsureSingleTextChild()
+{
+    if (auto first = m_domNode->FirstChild()) {
+        if (first->NextSibling() || first->NodeType() != TEXT_NODE)
+            throw EXMLDocError(XMLMessages::NotSingleTextNode);
+        return;
+    }
+    auto text = m_domNode->OwnerDocument()->CreateTextNode({});
+    m_domNode->AppendChild(text);
+    ListOwner().ReplaceChildList(nullptr);
+}
+
+void TXMLNode::DetachSelf()
+{
+    if (m_isDocumentElement) {
+        // Give back what this node held of its document for the references beyond the first.
+        if (auto* document = m_document.get()) {
+            m_document.Reset();
+            for (int held = m_refCount - 1; held > 0; --held)
+                document->Release();
+        }
+    }
+    m_document.Reset();
+}
+
+void TXMLNode::DetachFromDocument()
+{
+    // Walks the built lists without recursion, so a deep tree cannot exhaust the stack.
+    Ref<TXMLNode> self(this);
+    std::vector<Ref<TXMLNode>> pending { self };
+    while (!pending.empty()) {
+        Ref<TXMLNode> node = std::move(pending.back());
+        pending.pop_back();
+        node->DetachSelf();
+        for (auto* list : { node->m_childList.get(), node->m_attributeList.get() }) {
+            if (!list)
+                continue;
+            int count = list->Count();
+            for (int i = 0; i < count; ++i) {
+                if (auto* child = NodeObject(list->At(i)))
+                    pending.emplace_back(child);
+            }
+        }
+    }
+}
+
+Ref<IXMLNode> TXMLNode::NewAttributeNode(IDOMNode* attribute)
+{
+    NodeCreation creation;
+    creation.domNode = attribute;
+    creation.document = DocumentObject();
+    return CreateNodeObject(&TXMLNodeClass, creation);
+}
+
+Ref<IXMLNode> TXMLNode::NewChildNode(IDOMNode* node)
+{
+    if (m_host)
+        return m_host->NewChildNode(node);
+    auto* document = DocumentObject();
+    const NodeClass* nodeClass = document ? document->ClassForNode(node) : nullptr;
+    if (!nodeClass) {
+        for (auto& entry : m_childClasses) {
+            if (NodeMatchesName(node, entry.tag, entry.namespaceURI)) {
+                nodeClass = entry.nodeClass;
+                break;
+            }
+        }
+    }
+    NodeCreation creation;
+    creation.domNode = node;
+    creation.parent = this;
+    creation.document = document;
+    return CreateNodeObject(nodeClass, creation);
+}
+
+Ref<IXMLNodeCollection> TXMLNode::CreateHostedCollection(const NodeClass* collectionClass, const InterfaceId& itemInterface, const WideString& itemTag, const WideString& itemNamespace)
+{
+    NodeCreation creation;
+    creation.host = this;
+    Ref<TXMLNode> node = CreateNodeObject(collectionClass, creation);
+    auto* collection = dynamic_cast<TXMLNodeCollection*>(node.get());
+    XSDMILL_ASSERT(collection);
+    collection->SetItemInterface(itemInterface);
+    collection->SetItemTag(itemTag);
+    collection->SetItemNamespace(itemNamespace.empty() ? NamespaceName() : itemNamespace);
+    if (auto& built = ListOwner().m_childList)
+        collection->ReplaceChildList(built);
+    return Ref<IXMLNodeCollection>(collection);
+}
+
+Ref<IDOMElement> TXMLNode::UnderlyingElement()
+{
+    Ref<IDOMElement> element;
+    if (Kind() == TNodeKind::Element)
+        element = Query<IDOMElement>(m_domNode);
+    if (!element)
+        throw EXMLDocError(XMLMessages::AttributesNotSupported);
+    return element;
+}
+
+Ref<IXMLNode> TXMLNode::HostedNodeOfClass(const NodeClass* nodeClass)
+{
+    auto& owner = ListOwner();
+    if (!owner.m_hostedNodes)
+        return nullptr;
+    for (auto* hosted : *owner.m_hostedNodes) {
+        if (hosted->m_class->InheritsFrom(nodeClass))
+            return Ref<IXMLNode>(hosted);
+    }
+    return nullptr;
+}
+
+const NodeClassTable& TXMLNode::ChildClassTable()
+{
+    return ListOwner().m_childClasses;
+}
+
+bool TXMLNode::ChildElementExists(const WideString& tag)
+{
+    return ChildElementExistsNS(tag, NamespaceName());
+}
+
+bool TXMLNode::ChildElementExistsNS(const WideString& tag, const WideString& namespaceURI)
+{
+    for (auto child = m_domNode->FirstChild(); child; child = child->NextSibling()) {
+        if (NodeMatchesName(child.get(), tag, namespaceURI))
+            return true;
+    }
+    return false;
+}
+
+Ref<IXMLNode> TXMLNode::CreateChildElement(const NodeClass* nodeClass, const WideString& qualifiedName, const WideString& namespaceURI, int index)
+{
+    Ref<IDOMDocument> domDocument = Kind() == TNodeKind::Document ? Query<IDOMDocument>(m_domNode) : m_domNode->OwnerDocument();
+    Ref<IDOMElement> element = namespaceURI.empty() ? domDocument->CreateElement(qualifiedName)
+                                                    : domDocument->CreateElementNS(namespaceURI, qualifiedName);
+    Ref<IXMLNode> node;
+    if (nodeClass) {
+        NodeCreation creation;
+        creation.domNode = element.get();
+        creation.parent = &ListOwner();
+        creation.document = DocumentObject();
+        node = CreateNodeObject(nodeClass, creation);
+    } else {
+        node = NewChildNode(element.get());
+    }
+    ChildList()->InsertAt(index, node);
+    return node;
+}
+
+int TXMLNode::Depth()
+{
+    int depth = 0;
+    for (auto* parent = ParentObject(); parent; parent = parent->ParentObject())
+        ++depth;
+    return depth;
+}
+
+void TXMLNode::RegisterChildNodeClass(const WideString& tag, const NodeClass* nodeClass, const WideString& namespaceURI)
+{
+    auto& owner = ListOwner();
+    WideString effectiveNamespace = namespaceURI.empty() ? NamespaceName() : namespaceURI;
+    auto& table = owner.m_childClasses;
+    auto entry = std::find_if(table.begin(), table.end(), [&](const ChildClassEntry& e) {
+        return e.tag == tag && e.namespaceURI == effectiveNamespace;
+    });
+    if (entry != table.end()) {
+        if (nodeClass)
+            entry->nodeClass = nodeClass;
+        else
+            table.erase(entry);
+    } else if (nodeClass) {
+        table.push_back({ tag, std::move(effectiveNamespace), nodeClass });
+    }
+    owner.m_childList = nullptr;
+}
+
+void TXMLNode::RegisterChildNodes(const std::vector<WideString>& tags, const std::vector<const NodeClass*>& nodeClasses)
+{
+    if (tags.size() != nodeClasses.size())
+        throw EXMLDocError(XMLMessages::MismatchedRegisterChildNodes);
+    WideString namespaceURI = NamespaceName();
+    for (size_t i = 0; i < tags.size(); ++i)
+        RegisterChildNodeClass(tags[i], nodeClasses[i], namespaceURI);
+}
+
+void TXMLNode::SetOwningCollection(TXMLNodeCollection* collection)
+{
+    m_collection.Reset(collection);
+}
+
+void TXMLNode::AttachToParent(TXMLNode* parent)
+{
+    if (parent) {
+        auto* oldDocument = m_document.get();
+        auto* newDocument = parent->DocumentObject();
+        if (oldDocument != newDocument) {
+            Ref<TXMLNode> self(this);
+            int held = m_isDocumentElement ? m_refCount - 1 : 0;
+            if (oldDocument) {
+                for (int i = 0; i < held; ++i)
+                    oldDocument->Release();
+            }
+            m_document.Reset(newDocument);
+            if (newDocument) {
+                for (int i = 0; i < held; ++i)
+                    newDocument->AddRef();
+            }
+        }
+    }
+    m_parent.Reset(parent);
+}
+
+void TXMLNode::NotifyNodeChange(TNodeChange change, bool before)
+{
+    if (auto* document = DocumentObject())
+        document->NodeChanged(this, change, before);
+    if (before && m_readOnly)
+        throw EXMLDocError(XMLMessages::NodeIsReadOnly);
+}
+
+void TXMLNode::PassToHostedNodes(bool attributes, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
+{
+    if (!m_hostedNodes || m_hostedNodes->empty())
+        return;
+    std::vector<Ref<TXMLNode>> hosted(m_hostedNodes->begin(), m_hostedNodes->end());
+    for (auto& h : hosted) {
+        auto& handler = attributes ? h->m_hostAttributeListHandler : h->m_hostChildListHandler;
+        if (handler)
+            handler(operation, node, before, indexOrName);
+    }
+}
+
+void TXMLNode::ChildListChanged(IXMLNodeList* list, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
+{
+    NotifyNodeChange(operation == nloRemove ? ncChildDeleted : ncChildInserted, before);
+    // Hosted nodes may refuse the change too; they hear of it before the DOM is touched, so
+    // that a refusal leaves the DOM and the list as they were.
+    if (before)
+        PassToHostedNodes(false, operation, node, before, indexOrName);
+    if (before && list->BatchDepth() == 0) {
+        switch (operation) {
+        case nloInsert: {
+            auto dom = node->UnderlyingNode();
+            long long index = indexOrName.AsInteger();
+            if (index >= 0) {
+                auto children = m_domNode->ChildNodes();
+                if (index < children->Length()) {
+                    m_domNode->InsertBefore(dom, children->Item(static_cast<int>(index)));
+                } else {
+                    m_domNode->AppendChild(dom);
+                }
+            } else {
+                m_domNode->AppendChild(dom);
+            }
+            if (auto internals = Query<IXMLNodeInternals>(node))
+                internals->AttachToParent(this);
+            break;
+        }
+        case nloRemove:
+            m_domNode->RemoveChild(node->UnderlyingNode());
+            if (auto internals = Query<IXMLNodeInternals>(node))
+                internals->AttachToParent(nullptr);
+            break;
+        case nloCreate:
+            node = AppendElement(indexOrName.AsText(), -1);
+            break;
+        }
+    }
+    if (!before)
+        PassToHostedNodes(false, operation, node, before, indexOrName);
+}
+
+void TXMLNode::AttributeListChanged(IXMLNodeList* list, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
+{
+    NotifyNodeChange(operation == nloRemove ? ncAttributeDeleted : ncAttributeWritten, before);
+    if (before)
+        PassToHostedNodes(true, operation, node, before, indexOrName);
+    if (before && list->BatchDepth() == 0) {
+        switch (operation) {
+        case nloInsert: {
+            auto attribute = Query<IDOMAttr>(node->UnderlyingNode());
+            UnderlyingElement()->SetAttributeNode(attribute);
+            break;
+        }
+        case nloRemove: {
+            auto attribute = Query<IDOMAttr>(node->UnderlyingNode());
+            UnderlyingElement()->RemoveAttributeNode(attribute);
+            break;
+        }
+        case nloCreate: {
+            auto* document = DocumentObject();
+            XSDMILL_ASSERT(document);
+            auto attribute = document->NewNode(indexOrName.AsText(), TNodeKind::Attribute);
+            list->Append(attribute);
+            node = attribute;
+            break;
+        }
+        }
+    }
+    if (!before)
+        PassToHostedNodes(true, operation, node, before, indexOrName);
+}
+
+void TXMLNode::ReplaceAttributeList(Ref<IXMLNodeList> list)
+{
+    if (m_host)
+        return;
+    m_attributeList = list;
+    if (m_hostedNodes) {
+        std::vector<Ref<TXMLNode>> hosted(m_hostedNodes->begin(), m_hostedNodes->end());
+        for (auto& h : hosted)
+            h->ReplaceAttributeList(list);
+    }
+}
+
+void TXMLNode::ReplaceChildList(Ref<IXMLNodeList> list)
+{
+    if (m_host)
+        return;
+    m_childList = list;
+    if (m_hostedNodes) {
+        std::vector<Ref<TXMLNode>> hosted(m_hostedNodes->begin(), m_hostedNodes->end());
+        for (auto& h : hosted)
+            h->ReplaceChildList(list);
+    }
+}
+
+Ref<IXMLNodeList> TXMLNode::BuildAttributeList()
+{
+    auto list = MakeRef<TXMLNodeList>(this, TXMLNodeList::Role::Attributes, WideString());
+    if (auto attributes = m_domNode->Attributes()) {
+        int count = attributes->Length();
+        list->Reserve(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            auto attribute = attributes->Item(i);
+            list->AddWhileBuilding(NewAttributeNode(attribute.get()));
+        }
+    }
+    return list;
+}
+
+Ref<IXMLNodeList> TXMLNode::BuildChildList()
+{
+    auto list = MakeRef<TXMLNodeList>(this, TXMLNodeList::Role::Children, NamespaceName());
+    for (auto child = m_domNode->FirstChild(); child; child = child->NextSibling())
+        list->AddWhileBuilding(NewChildNode(child.get()));
+    return list;
+}
+
+} // namespace xsdmill

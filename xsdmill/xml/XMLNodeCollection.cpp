@@ -1,0 +1,186 @@
+#include "xsdmill/xml/XMLNodeCollection.h"
+
+#include "xsdmill/base/Exception.h"
+#include "xsdmill/xml/XMLMessages.h"
+#include "xsdmill/xml/XMLNodeList.h"
+
+namespace xsdmill {
+
+const NodeClass TXMLNodeCollectionClass { "TXMLNodeCollection", &TXMLNodeClass, &NodeClass::Construct<TXMLNodeCollection> };
+
+TXMLNodeCollection::TXMLNodeCollection(const NodeCreation& creation)
+    : TXMLNode(creation)
+{
+}
+
+void TXMLNodeCollection::AfterCreate()
+{
+    TXMLNode::AfterCreate();
+    SetHostChildListHandler([this](TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName) {
+        MaintainItemList(operation, node, before, indexOrName);
+    });
+}
+
+bool TXMLNodeCollection::IsItem(IXMLNode* node)
+{
+    return node && m_itemInterface.IsSupportedBy(node) && node->LocalPart() == m_itemTag;
+}
+
+static void SetCollectionOf(IXMLNode* node, TXMLNodeCollection* collection)
+{
+    if (auto internals = Query<IXMLNodeInternals>(node))
+        internals->SetOwningCollection(collection);
+}
+
+void TXMLNodeCollection::BuildItemList(bool checkWhetherAllAreItems)
+{
+    auto children = m_viewedList;
+    if (!children) {
+        m_itemList = nullptr;
+        return;
+    }
+    int count = children->Count();
+    if (checkWhetherAllAreItems) {
+        bool allAreItems = true;
+        for (int i = 0; i < count && allAreItems; ++i) {
+            auto child = children->At(i);
+            if (IsItem(child))
+                SetCollectionOf(child, this);
+            else
+                allAreItems = false;
+        }
+        if (allAreItems) {
+            m_itemList = children;
+            return;
+        }
+    }
+    auto items = MakeRef<TXMLNodeList>(this, TXMLNodeList::Role::Items, m_itemNamespace);
+    for (int i = 0; i < count; ++i) {
+        auto child = children->At(i);
+        if (IsItem(child)) {
+            SetCollectionOf(child, this);
+            items->AddWhileBuilding(child);
+        }
+    }
+    m_itemList = items;
+}
+
+void TXMLNodeCollection::ReplaceChildList(Ref<IXMLNodeList> list)
+{
+    TXMLNode::ReplaceChildList(list);
+    m_viewedList = list;
+    BuildItemList(true);
+}
+
+Ref<IXMLNodeList> TXMLNodeCollection::ItemList()
+{
+    // Asking for the child list first brings a view whose list was dropped up to date.
+    auto children = ChildList();
+    if (m_viewedList != children || !m_itemList) {
+        m_viewedList = children;
+        BuildItemList(true);
+    }
+    return m_itemList;
+}
+
+void TXMLNodeCollection::MaintainItemList(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
+{
+    if (before) {
+        if (IsReadOnly())
+            throw EXMLDocError(XMLMessages::NodeIsReadOnly);
+        return;
+    }
+    switch (operation) {
+    case nloInsert: {
+        if (!IsItem(node)) {
+            if (ItemListIsChildList())
+                BuildItemList(false);
+            return;
+        }
+        SetCollectionOf(node, this);
+        if (!m_itemList || ItemListIsChildList())
+            return;
+        long long index = indexOrName.AsInteger();
+        int itemCount = m_itemList->Count();
+        if (index >= 0 && index < itemCount) {
+            int position = static_cast<int>(index);
+            if (index > 0 && m_viewedList) {
+                int childCount = m_viewedList->Count();
+                for (int i = static_cast<int>(index) + 1; i < childCount; ++i) {
+                    auto child = m_viewedList->At(i);
+                    if (IsItem(child)) {
+                        int found = m_itemList->PositionOf(child);
+                        if (found >= 0)
+                            position = found;
+                        break;
+                    }
+                }
+            }
+            m_itemList->InsertAt(position, node);
+        } else {
+            m_itemList->Append(node);
+        }
+        break;
+    }
+    case nloRemove:
+        if (m_itemList && !ItemListIsChildList())
+            m_itemList->Detach(node);
+        break;
+    case nloCreate:
+        break;
+    }
+}
+
+void TXMLNodeCollection::ChildListChanged(IXMLNodeList* list, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
+{
+    // The read-only check runs before the inherited handling touches the DOM.
+    if (before)
+        MaintainItemList(operation, node, before, indexOrName);
+    TXMLNode::ChildListChanged(list, operation, node, before, indexOrName);
+    if (!before)
+        MaintainItemList(operation, node, before, indexOrName);
+}
+
+int TXMLNodeCollection::ItemCount()
+{
+    return ItemList()->Count();
+}
+
+Ref<IXMLNode> TXMLNodeCollection::ItemAt(int index)
+{
+    return ItemList()->Entry(Variant(index));
+}
+
+void TXMLNodeCollection::ClearItems()
+{
+    while (ItemList()->Count() > 0) {
+        int before = ItemList()->Count();
+        auto first = ItemAt(0);
+        RemoveItem(first);
+        // An item that is no longer in the child list leaves the item list directly, so that
+        // clearing always ends.
+        if (ItemList()->Count() == before)
+            ItemList()->Detach(first);
+    }
+}
+
+int TXMLNodeCollection::RemoveItemAt(int index)
+{
+    return RemoveItem(ItemList()->Entry(Variant(index)));
+}
+
+int TXMLNodeCollection::RemoveItem(IXMLNode* node)
+{
+    int position = ItemList()->PositionOf(node);
+    ChildList()->Detach(node);
+    return position;
+}
+
+Ref<IXMLNode> TXMLNodeCollection::InsertNewItem(int index)
+{
+    if (m_itemTag.empty())
+        throw EXMLDocError(XMLMessages::ItemTagNotInitialized);
+    return AppendElementNS(m_itemTag, m_itemNamespace, false, index);
+}
+
+} // namespace xsdmill

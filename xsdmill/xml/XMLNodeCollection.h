@@ -1,0 +1,55 @@
+#pragma once
+
+#include "xsdmill/xml/XMLNode.h"
+
+namespace xsdmill {
+
+// A typed view of those children of an element that have one tag and support one interface.
+// The item list is the child list itself while every child is an item, and a separate list
+// otherwise; it follows every change of the child list it views.
+class TXMLNodeCollection : public TXMLNode, public IXMLNodeCollection {
+public:
+    explicit TXMLNodeCollection(const NodeCreation& creation);
+
+    // Hears the host's child-list reports when the collection is hosted.
+    void AfterCreate() override;
+
+    int ItemCount() override;
+    Ref<IXMLNode> ItemAt(int index) override;
+    void ClearItems() override;
+    int RemoveItemAt(int index) override;
+    int RemoveItem(IXMLNode* node) override;
+
+    virtual Ref<IXMLNodeList> ItemList();
+    // Appends (index -1) or inserts, at a position of the child list, a new item element.
+    virtual Ref<IXMLNode> InsertNewItem(int index);
+
+    const InterfaceId& ItemInterface() const { return m_itemInterface; }
+    void SetItemInterface(const InterfaceId& itemInterface) { m_itemInterface = itemInterface; }
+    const WideString& ItemTag() const { return m_itemTag; }
+    void SetItemTag(const WideString& tag) { m_itemTag = tag; }
+    const WideString& ItemNamespace() const { return m_itemNamespace; }
+    void SetItemNamespace(const WideString& namespaceURI) { m_itemNamespace = namespaceURI; }
+
+    bool IsItem(IXMLNode* node);
+
+    void ChildListChanged(IXMLNodeList* list, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName) override;
+    void ReplaceChildList(Ref<IXMLNodeList> list) override;
+
+protected:
+    void MaintainItemList(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName);
+
+private:
+    void BuildItemList(bool checkWhetherAllAreItems);
+    bool ItemListIsChildList() const { return m_itemList && m_itemList == m_viewedList; }
+
+    InterfaceId m_itemInterface;
+    WideString m_itemTag;
+    WideString m_itemNamespace;
+    Ref<IXMLNodeList> m_viewedList;
+    Ref<IXMLNodeList> m_itemList;
+};
+
+extern const NodeClass TXMLNodeCollectionClass;
+
+} // namespace xsdmill

@@ -1,0 +1,281 @@
+#include "xsdmill/xml/XMLNodeList.h"
+
+#include "xsdmill/base/Exception.h"
+#include "xsdmill/xml/NodeNames.h"
+#include "xsdmill/xml/XMLDocument.h"
+#include "xsdmill/xml/XMLMessages.h"
+#include "xsdmill/xml/XMLNode.h"
+
+namespace xsdmill {
+
+TXMLNodeList::TXMLNodeList(TXMLNode* owner, Role role, WideString defaultNamespace)
+    : m_owner(owner)
+    , m_role(role)
+    , m_defaultNamespace(std::move(defaultNamespace))
+{
+}
+
+void TXMLNodeList::InsertItem(size_t index, Ref<IXMLNode> node)
+{
+    if (index == 0 && m_head > 0) {
+        m_items[--m_head] = std::move(node);
+        return;
+    }
+    m_items.insert(m_items.begin() + static_cast<ptrdiff_t>(m_head + index), std::move(node));
+}
+
+void TXMLNodeList::EraseItem(size_t index)
+{
+    if (index != 0) {
+        m_items.erase(m_items.begin() + static_cast<ptrdiff_t>(m_head + index));
+        return;
+    }
+    m_items[m_head++] = nullptr;
+    if (m_head == m_items.size()) {
+        m_items.clear();
+        m_head = 0;
+    } else if (m_head >= 16 && m_head * 2 >= m_items.size()) {
+        m_items.erase(m_items.begin(), m_items.begin() + static_cast<ptrdiff_t>(m_head));
+        m_head = 0;
+    }
+}
+
+int TXMLNodeList::Count()
+{
+    return static_cast<int>(Size());
+}
+
+Ref<IXMLNode> TXMLNodeList::Entry(const Variant& indexOrName)
+{
+    auto kind = indexOrName.GetKind();
+    if (kind == Variant::Kind::Integer || kind == Variant::Kind::Boolean)
+        return At(static_cast<int>(indexOrName.AsInteger()));
+
+    WideString name = indexOrName.AsText();
+    if (auto node = FindByName(name))
+        return node;
+    if (auto* owner = m_owner.get()) {
+        auto* document = owner->DocumentObject();
+        if (document && document->Options().Has(doNodeAutoCreate)) {
+            Ref<IXMLNode> created;
+            Report(nloCreate, created, true, Variant(name));
+            if (created)
+                return created;
+        }
+    }
+    throw EXMLDocError(Format(XMLMessages::NodeNotFound, name));
+}
+
+int TXMLNodeList::Append(IXMLNode* node)
+{
+    InsertAt(-1, node);
+    return Count() - 1;
+}
+
+void TXMLNodeList::RemoveAll()
+{
+    std::lock_guard lock(m_lock);
+    while (Size() > 0) {
+        size_t before = Size();
+        Ref<IXMLNode> first(ItemAt(0));
+        Detach(first);
+        XSDMILL_ASSERT(Size() < before);
+    }
+}
+
+int TXMLNodeList::RemoveAt(int index)
+{
+    return Detach(At(index));
+}
+
+int TXMLNodeList::RemoveNamed(const WideString& name)
+{
+    return RemoveNamed(name, m_defaultNamespace);
+}
+
+int TXMLNodeList::RemoveNamed(const WideString& name, const WideString& namespaceURI)
+{
+    int position = PositionOf(name, namespaceURI);
+    if (position < 0)
+        return -1;
+    return Detach(ItemAt(static_cast<size_t>(position)));
+}
+
+Ref<IXMLNode> TXMLNodeList::Front()
+{
+    return Size() ? Ref<IXMLNode>(ItemAt(0)) : nullptr;
+}
+
+Ref<IXMLNode> TXMLNodeList::Back()
+{
+    return Size() ? Ref<IXMLNode>(ItemAt(Size() - 1)) : nullptr;
+}
+
+Ref<IXMLNode> TXMLNodeList::FindByName(const WideString& name)
+{
+    return FindByName(name, m_defaultNamespace);
+}
+
+Ref<IXMLNode> TXMLNodeList::FindByName(const WideString& name, const WideString& namespaceURI)
+{
+    int position = PositionOf(name, namespaceURI);
+    return position < 0 ? nullptr : Ref<IXMLNode>(ItemAt(static_cast<size_t>(position)));
+}
+
+Ref<IInterface> TXMLNodeList::FindByInterface(const InterfaceId& interfaceId)
+{
+    for (size_t i = 0; i < Size(); ++i) {
+        IXMLNode* node = ItemAt(i);
+        if (interfaceId.IsSupportedBy(node))
+            return Ref<IInterface>(node);
+    }
+    return nullptr;
+}
+
+Ref<IXMLNode> TXMLNodeList::SiblingOf(IXMLNode* node, int distance)
+{
+    // A node that is not in the list has no siblings in it.
+    int position = PositionOf(node);
+    if (position < 0)
+        return nullptr;
+    long long target = static_cast<long long>(position) + distance;
+    if (target < 0 || target >= Count())
+        return nullptr;
+    return ItemAt(static_cast<size_t>(target));
+}
+
+Ref<IXMLNode> TXMLNodeList::At(int index)
+{
+    if (index < 0 || index >= Count())
+        throw EListError(index);
+    return ItemAt(static_cast<size_t>(index));
+}
+
+int TXMLNodeList::PositionOf(IXMLNode* node)
+{
+    for (size_t i = 0; i < Size(); ++i) {
+        if (ItemAt(i) == node)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int TXMLNodeList::PositionOf(const WideString& name)
+{
+    return PositionOf(name, m_defaultNamespace);
+}
+
+int TXMLNodeList::PositionOf(const WideString& name, const WideString& namespaceURI)
+{
+    for (size_t i = 0; i < Size(); ++i) {
+        auto dom = ItemAt(i)->UnderlyingNode();
+        if (NodeMatchesName(dom.get(), name, namespaceURI))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void TXMLNodeList::Report(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
+{
+    if (m_role == Role::Items)
+        return;
+    auto* owner = m_owner.get();
+    if (!owner)
+        return;
+    Ref<TXMLNode> keepOwner(owner);
+    if (m_role == Role::Children)
+        owner->ChildListChanged(this, operation, node, before, indexOrName);
+    else
+        owner->AttributeListChanged(this, operation, node, before, indexOrName);
+}
+
+int TXMLNodeList::InsertReported(int index, IXMLNode* node)
+{
+    if (index < -1 || index > Count())
+        throw EListError(index);
+    Ref<IXMLNode> item(node);
+    Report(nloInsert, item, true, Variant(index));
+    int position;
+    if (index == -1) {
+        position = Count();
+        InsertItem(Size(), item);
+    } else {
+        position = index;
+        InsertItem(static_cast<size_t>(index), item);
+    }
+    Report(nloInsert, item, false, Variant(index));
+    return position;
+}
+
+bool TXMLNodeList::ShouldIndent(IXMLNode* node)
+{
+    // Only lists that write to the DOM are indented: a separate item list never is.
+    if (m_role != Role::Children)
+        return false;
+    auto* owner = m_owner.get();
+    if (!owner || !owner->ParentObject() || owner->HostNode())
+        return false;
+    auto* document = owner->DocumentObject();
+    if (!document || !document->Options().Has(doNodeAutoIndent))
+        return false;
+    auto kind = node->Kind();
+    return kind != TNodeKind::Attribute && kind != TNodeKind::Text;
+}
+
+Ref<IXMLNode> TXMLNodeList::NewFormattingNode(bool lineBreak, int indents)
+{
+    auto* document = m_owner.get()->DocumentObject();
+    WideString indent = document->NodeIndentStr();
+    WideString text;
+    if (lineBreak)
+        text = u"\r\n";
+    text.reserve(text.size() + indent.size() * static_cast<size_t>(indents > 0 ? indents : 0));
+    for (int i = 0; i < indents; ++i)
+        text += indent;
+    auto dom = document->UnderlyingDocument()->CreateTextNode(text);
+    NodeCreation creation;
+    creation.domNode = dom.get();
+    creation.document = document;
+    return CreateNodeObject(&TXMLNodeClass, creation);
+}
+
+int TXMLNodeList::InsertAt(int index, IXMLNode* node)
+{
+    if (!ShouldIndent(node))
+        return InsertReported(index, node);
+
+    if (index < -1 || index > Count())
+        throw EListError(index);
+    Ref<TXMLNode> owner(m_owner.get());
+    Ref<IXMLNode> item(node);
+    int parentDepth = owner->ParentObject()->Depth();
+    if (Count() == 0)
+        InsertReported(-1, NewFormattingNode(true, parentDepth));
+    if (index == -1)
+        InsertReported(-1, NewFormattingNode(false, 1));
+    int position = InsertReported(index, item);
+    InsertReported(position + 1, NewFormattingNode(true, index == -1 ? parentDepth : owner->Depth()));
+    return position;
+}
+
+int TXMLNodeList::Detach(IXMLNode* node)
+{
+    if (PositionOf(node) < 0)
+        return -1;
+    Ref<IXMLNode> item(node);
+    Report(nloRemove, item, true, Variant(-1));
+    int position = PositionOf(item);
+    if (position >= 0)
+        EraseItem(static_cast<size_t>(position));
+    Report(nloRemove, item, false, Variant(-1));
+    return position;
+}
+
+Ref<IXMLNode> TXMLNodeList::Substitute(IXMLNode* oldNode, IXMLNode* newNode)
+{
+    Ref<IXMLNode> old(oldNode);
+    InsertAt(Detach(oldNode), newNode);
+    return old;
+}
+
+} // namespace xsdmill

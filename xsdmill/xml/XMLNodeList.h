@@ -1,0 +1,77 @@
+#pragma once
+
+#include "xsdmill/base/Interface.h"
+#include "xsdmill/xml/WeakLink.h"
+#include "xsdmill/xml/XMLInterfaces.h"
+
+#include <mutex>
+#include <vector>
+
+namespace xsdmill {
+
+// The ordered list through which the children and attributes of a node object, and the items
+// of a collection, are seen. Insertions and removals are reported to the owner before and
+// after they happen; that is how the owner keeps the DOM in step.
+class TXMLNodeList final : public RefCounted, public IXMLNodeList {
+public:
+    // Which of the owner's handlers hears the reports. A collection's separate item list
+    // reports to nobody.
+    enum class Role { Items, Children, Attributes };
+
+    TXMLNodeList(TXMLNode* owner, Role role, WideString defaultNamespace);
+
+    int Count() override;
+    Ref<IXMLNode> Entry(const Variant& indexOrName) override;
+    int BatchDepth() override { return m_batchDepth; }
+    int Append(IXMLNode* node) override;
+    void BeginBatch() override { ++m_batchDepth; }
+    void RemoveAll() override;
+    int RemoveAt(int index) override;
+    int RemoveNamed(const WideString& name) override;
+    int RemoveNamed(const WideString& name, const WideString& namespaceURI) override;
+    void EndBatch() override { --m_batchDepth; }
+    Ref<IXMLNode> Front() override;
+    Ref<IXMLNode> FindByName(const WideString& name) override;
+    Ref<IXMLNode> FindByName(const WideString& name, const WideString& namespaceURI) override;
+    Ref<IInterface> FindByInterface(const InterfaceId& interfaceId) override;
+    Ref<IXMLNode> SiblingOf(IXMLNode* node, int distance) override;
+    Ref<IXMLNode> At(int index) override;
+    int PositionOf(IXMLNode* node) override;
+    int PositionOf(const WideString& name) override;
+    int PositionOf(const WideString& name, const WideString& namespaceURI) override;
+    int InsertAt(int index, IXMLNode* node) override;
+    Ref<IXMLNode> Back() override;
+    int Detach(IXMLNode* node) override;
+    Ref<IXMLNode> Substitute(IXMLNode* oldNode, IXMLNode* newNode) override;
+
+    const WideString& DefaultNamespace() const { return m_defaultNamespace; }
+    TXMLNode* Owner() const { return m_owner.get(); }
+
+    // Fills the list while it is built from the DOM: nothing is reported.
+    void AddWhileBuilding(Ref<IXMLNode> node) { m_items.push_back(std::move(node)); }
+    void Reserve(size_t count) { m_items.reserve(count); }
+
+private:
+    size_t Size() const { return m_items.size() - m_head; }
+    IXMLNode* ItemAt(size_t index) const { return m_items[m_head + index].get(); }
+    void InsertItem(size_t index, Ref<IXMLNode> node);
+    void EraseItem(size_t index);
+
+    void Report(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName);
+    // The change protocol without indentation.
+    int InsertReported(int index, IXMLNode* node);
+    bool ShouldIndent(IXMLNode* node);
+    Ref<IXMLNode> NewFormattingNode(bool lineBreak, int indents);
+
+    // Items before m_head are empty slots left by removals at the front, so that emptying a
+    // list from its front stays linear.
+    std::vector<Ref<IXMLNode>> m_items;
+    size_t m_head { 0 };
+    WeakLink<TXMLNode> m_owner;
+    Role m_role;
+    WideString m_defaultNamespace;
+    int m_batchDepth { 0 };
+    std::mutex m_lock;
+};
+
+} // namespace xsdmill
