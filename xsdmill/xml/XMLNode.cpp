@@ -471,12 +471,16 @@ void TXMLNode::DetachSelf()
 
 void TXMLNode::DetachFromDocument()
 {
-    // Walks the built lists without recursion, so a deep tree cannot exhaust the stack.
+    // Walks the built lists without recursion, so a deep tree cannot exhaust the stack. A node
+    // that has moved to another document since a list was built stays with that document.
+    TXMLDocument* from = m_document.get();
     Ref<TXMLNode> self(this);
     std::vector<Ref<TXMLNode>> pending { self };
     while (!pending.empty()) {
         Ref<TXMLNode> node = std::move(pending.back());
         pending.pop_back();
+        if (node->m_document.get() != from)
+            continue;
         node->DetachSelf();
         for (auto* list : { node->m_childList.get(), node->m_attributeList.get() }) {
             if (!list)

@@ -1,0 +1,193 @@
+#include "XMLTestSupport.h"
+
+#include <memory>
+
+namespace xsdmill::test {
+namespace {
+
+// Node objects held from outside while their documents go, in both orders. The sanitizer
+// build turns any use after free or leak here into a failure.
+class LifetimeTest : public XMLLayerTest {
+protected:
+    // A document that sets `closed` when it closes, which it does when it is destroyed.
+    Ref<TXMLDocument> Watched(const WideString& text, bool& closed, DocumentOwner* owner = nullptr)
+    {
+        auto document = TXMLDocument::Create({}, owner);
+        document->LoadText(text);
+        document->SetAfterClose([&closed](TXMLDocument*) { closed = true; });
+        return document;
+    }
+};
+
+TEST_F(LifetimeTest, OutsideReferencesToTheDocumentElementKeepTheDocument)
+{
+    bool closed = false;
+    auto document = Watched(u"<root><a/></root>", closed);
+    auto root = document->RootElement();
+    auto again = root;
+    document = nullptr;
+    EXPECT_FALSE(closed);
+    ASSERT_TRUE(root->Document());
+    EXPECT_TRUE(root->Document()->Active());
+    EXPECT_EQ(root->Document()->RootElement(), root);
+    again = nullptr;
+    EXPECT_FALSE(closed);
+    root = nullptr;
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(LifetimeTest, TheDocumentNodesListDoesNotKeepTheDocument)
+{
+    bool closed = false;
+    auto document = Watched(u"<root/>", closed);
+    document->RootElement();
+    document = nullptr;
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(LifetimeTest, NodesOutliveTheirDocument)
+{
+    bool closed = false;
+    auto document = Watched(u"<root><a x=\"1\"><b/></a></root>", closed);
+    auto a = document->RootElement()->ChildList()->At(0);
+    auto b = a->ChildList()->At(0);
+    auto attribute = a->AttributeList()->At(0);
+    auto list = a->ChildList();
+    document = nullptr;
+    EXPECT_TRUE(closed);
+
+    EXPECT_EQ(a->Document(), nullptr);
+    EXPECT_EQ(b->Document(), nullptr);
+    EXPECT_EQ(attribute->Document(), nullptr);
+    // The parent of `a` was released with the document; `b` still has `a`.
+    EXPECT_EQ(a->Parent(), nullptr);
+    EXPECT_EQ(b->Parent(), a);
+    EXPECT_EQ(b->QualifiedName(), u"b");
+    EXPECT_EQ(attribute->Value(), Variant(u"1"));
+    a->SetAttributeValue(u"y", Variant(u"2"));
+    EXPECT_EQ(a->AttributeValue(u"y"), Variant(u"2"));
+    EXPECT_EQ(list->Count(), 1);
+    EXPECT_EQ(list->At(0), b);
+    a->RefreshFromDom();
+    EXPECT_EQ(a->ChildList()->At(0)->QualifiedName(), u"b");
+}
+
+TEST_F(LifetimeTest, NodesReleasedBeforeTheirDocument)
+{
+    bool closed = false;
+    auto document = Watched(u"<root><a><b/></a></root>", closed);
+    auto b = document->RootElement()->ChildList()->At(0)->ChildList()->At(0);
+    auto root = document->RootElement();
+    b = nullptr;
+    root = nullptr;
+    EXPECT_FALSE(closed);
+    document = nullptr;
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(LifetimeTest, HostedCollectionsOutliveTheirHost)
+{
+    bool closed = false;
+    auto document = Watched(u"<root><item/><item/></root>", closed);
+    auto collection = Query<IXMLNodeInternals>(document->RootElement())
+                          ->CreateHostedCollection(&TXMLNodeCollectionClass, InterfaceIdOf<IXMLNode>(), u"item", {});
+    EXPECT_EQ(collection->ItemCount(), 2);
+    auto item = collection->ItemAt(0);
+    document = nullptr;
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(Query<IXMLNodeInternals>(collection)->HostNode(), nullptr);
+    // The item's collection is still alive; without its host it views the element itself.
+    EXPECT_EQ(item->OwningCollection(), collection);
+    EXPECT_EQ(collection->ItemCount(), 2);
+    collection = nullptr;
+    EXPECT_EQ(item->OwningCollection(), nullptr);
+}
+
+TEST_F(LifetimeTest, HostAndHostedNodesGoInEitherOrder)
+{
+    for (bool hostFirst : { true, false }) {
+        auto document = NewDocument(u"<root/>");
+        auto root = document->RootElement();
+        NodeCreation creation;
+        creation.host = NodeObject(root);
+        auto hosted = CreateNodeObject(&TXMLNodeClass, creation);
+        document = nullptr;
+        if (hostFirst) {
+            root = nullptr;
+            EXPECT_EQ(hosted->HostNode(), nullptr);
+            hosted = nullptr;
+        } else {
+            hosted = nullptr;
+            EXPECT_EQ(NodeObject(root)->HostedNodeOfClass(&TXMLNodeClass), nullptr);
+            root = nullptr;
+        }
+    }
+}
+
+TEST_F(LifetimeTest, OwnedDocumentsLiveAsLongAsTheirOwner)
+{
+    bool closed = false;
+    auto owner = std::make_unique<DocumentOwner>();
+    auto document = Watched(u"<root><a/></root>", closed, owner.get());
+    TXMLDocument* raw = document.get();
+    EXPECT_TRUE(raw->HasOwner());
+    document = nullptr;
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(raw->Active());
+    owner = nullptr;
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(LifetimeTest, OwnerGoingDetachesNodesHeldFromOutside)
+{
+    bool closed = false;
+    auto owner = std::make_unique<DocumentOwner>();
+    auto document = Watched(u"<root><a/></root>", closed, owner.get());
+    auto root = document->RootElement();
+    auto heldRoot = root;
+    auto a = root->ChildList()->At(0);
+    owner = nullptr;
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(a->Document(), nullptr);
+    EXPECT_EQ(root->Document(), nullptr);
+    // A document still referenced stays usable, closed, until its last reference goes.
+    EXPECT_FALSE(document->Active());
+    document->LoadText(WideString(u"<again/>"));
+    EXPECT_EQ(document->RootElement()->QualifiedName(), u"again");
+    document = nullptr;
+    heldRoot = nullptr;
+    EXPECT_EQ(a->Parent(), root);
+}
+
+TEST_F(LifetimeTest, ADocumentElementMovedToAnotherDocument)
+{
+    bool firstClosed = false;
+    bool secondClosed = false;
+    auto first = Watched(u"<first/>", firstClosed);
+    auto second = Watched(u"<second/>", secondClosed);
+    auto moved = first->RootElement();
+    second->RootElement()->ChildList()->Append(moved);
+    EXPECT_EQ(moved->Document(), Ref<IXMLDocument>(second.get()));
+    first = nullptr;
+    EXPECT_TRUE(firstClosed);
+    EXPECT_EQ(moved->Document(), Ref<IXMLDocument>(second.get()));
+    second = nullptr;
+    EXPECT_TRUE(secondClosed);
+    EXPECT_EQ(moved->QualifiedName(), u"first");
+}
+
+TEST_F(LifetimeTest, ReloadAndDropNodeCacheReleaseOldNodes)
+{
+    bool closed = false;
+    auto document = Watched(u"<root><a/></root>", closed);
+    auto a = document->RootElement()->ChildList()->At(0);
+    document->DropNodeCache();
+    document->LoadText(WideString(u"<other/>"));
+    EXPECT_EQ(a->QualifiedName(), u"a");
+    EXPECT_EQ(a->Document(), Ref<IXMLDocument>(document.get()));
+    document = nullptr;
+    EXPECT_TRUE(closed);
+}
+
+} // namespace
+} // namespace xsdmill::test

@@ -1,0 +1,221 @@
+#include "XMLTestSupport.h"
+
+namespace xsdmill::test {
+namespace {
+
+using NodeListTest = XMLLayerTest;
+
+TEST_F(NodeListTest, InsertAndDetachReportBeforeAndAfterAndKeepTheDOMInStep)
+{
+    auto document = NewDocument(u"<root/>");
+    auto root = document->RootElement();
+    RecordChanges(document);
+
+    auto child = document->NewElement(u"a");
+    auto children = root->ChildList();
+    EXPECT_EQ(children->Append(child), 0);
+    EXPECT_EQ(child->Parent(), root);
+    EXPECT_EQ(root->UnderlyingNode()->FirstChild()->NodeName(), u"a");
+
+    EXPECT_EQ(children->Detach(child), 0);
+    EXPECT_EQ(children->Count(), 0);
+    EXPECT_FALSE(root->HasChildren());
+    EXPECT_EQ(child->Parent(), nullptr);
+    EXPECT_EQ(children->Detach(child), -1);
+
+    const std::vector<ChangeReport> expected {
+        { true, u"root", ncChildInserted },
+        { false, u"root", ncChildInserted },
+        { true, u"root", ncChildDeleted },
+        { false, u"root", ncChildDeleted },
+    };
+    EXPECT_EQ(reports, expected);
+}
+
+TEST_F(NodeListTest, InsertAtPositionsInTheDOMToo)
+{
+    auto document = NewDocument(u"<root><a/><c/></root>");
+    auto root = document->RootElement();
+    root->ChildList()->InsertAt(1, document->NewElement(u"b"));
+    root->ChildList()->InsertAt(0, document->NewElement(u"first"));
+    EXPECT_EQ(Shape(root->ChildList()), (std::vector<WideString> { u"first", u"a", u"b", u"c" }));
+    root->RefreshFromDom();
+    EXPECT_EQ(Shape(root->ChildList()), (std::vector<WideString> { u"first", u"a", u"b", u"c" }));
+    EXPECT_EQ(MessageOf([&] { root->ChildList()->InsertAt(9, document->NewElement(u"x")); }), u"List index out of bounds (9)");
+    EXPECT_EQ(root->ChildList()->Count(), 4);
+}
+
+TEST_F(NodeListTest, RefusedChangeLeavesListAndDOMUnchanged)
+{
+    auto document = NewDocument(u"<root><a/></root>");
+    auto root = document->RootElement();
+    auto children = root->ChildList();
+    root->SetIsReadOnly(true);
+    EXPECT_FALSE(document->IsModified());
+
+    EXPECT_EQ(MessageOf<EXMLDocError>([&] { children->Append(document->NewElement(u"b")); }), u"Node is readonly");
+    EXPECT_EQ(MessageOf<EXMLDocError>([&] { children->RemoveAt(0); }), u"Node is readonly");
+    EXPECT_EQ(children->Count(), 1);
+    EXPECT_EQ(root->UnderlyingNode()->ChildNodes()->Length(), 1);
+    // The change was announced to the document before it was refused.
+    EXPECT_TRUE(document->IsModified());
+}
+
+TEST_F(NodeListTest, EntryByIndexAndByName)
+{
+    auto document = NewDocument(u"<p:root xmlns:p=\"urn:p\"><p:a/><p:b/><p:c/></p:root>");
+    auto root = document->RootElement();
+    auto children = root->ChildList();
+
+    EXPECT_EQ(children->Entry(Variant(1))->LocalPart(), u"b");
+    EXPECT_EQ(children->Entry(Variant(true))->LocalPart(), u"b");
+    EXPECT_EQ(MessageOf([&] { children->Entry(Variant(5)); }), u"List index out of bounds (5)");
+    EXPECT_EQ(MessageOf([&] { children->At(-1); }), u"List index out of bounds (-1)");
+    EXPECT_EQ(children->Entry(Variant(u"p:c"))->LocalPart(), u"c");
+    EXPECT_EQ(children->Entry(Variant(u"c"))->LocalPart(), u"c");
+
+    // A missing name creates an element with the parent's prefix and namespace.
+    auto created = children->Entry(Variant(u"d"));
+    EXPECT_EQ(created->QualifiedName(), u"p:d");
+    EXPECT_EQ(created->NamespaceName(), u"urn:p");
+    EXPECT_EQ(children->Back(), created);
+    EXPECT_EQ(created->Parent(), root);
+    EXPECT_EQ(root->UnderlyingNode()->LastChild()->NodeName(), u"p:d");
+
+    document->SetOptions(document->Options().Without(doNodeAutoCreate));
+    EXPECT_EQ(MessageOf<EXMLDocError>([&] { children->Entry(Variant(u"e")); }), u"Node \"e\" not found");
+    EXPECT_EQ(children->Count(), 4);
+}
+
+TEST_F(NodeListTest, AttributeEntryCreatesTheAttribute)
+{
+    auto document = NewDocument(u"<root a=\"1\"/>");
+    auto root = document->RootElement();
+    auto created = root->AttributeList()->Entry(Variant(u"b"));
+    EXPECT_EQ(created->Kind(), TNodeKind::Attribute);
+    EXPECT_TRUE(root->AttributeExists(u"b"));
+    EXPECT_EQ(root->AttributeValue(u"b"), Variant(WideString()));
+}
+
+TEST_F(NodeListTest, LookupsByNameNamespaceAndPosition)
+{
+    auto document = NewDocument(u"<root xmlns=\"urn:Default\" xmlns:q=\"urn:q\"><a/><q:a/><q:b/></root>");
+    auto children = document->RootElement()->ChildList();
+
+    EXPECT_EQ(children->PositionOf(u"a"), 0);
+    EXPECT_EQ(children->PositionOf(u"a", u"URN:DEFAULT"), 0);
+    EXPECT_EQ(children->PositionOf(u"a", u"urn:q"), 1);
+    EXPECT_EQ(children->PositionOf(u"q:b", u"urn:q"), 2);
+    EXPECT_EQ(children->PositionOf(u"b"), -1);
+    EXPECT_EQ(children->FindByName(u"b", u"urn:q"), children->At(2));
+    EXPECT_EQ(children->FindByName(u"b"), nullptr);
+
+    auto first = children->Front();
+    auto last = children->Back();
+    EXPECT_EQ(children->SiblingOf(first, +1), children->At(1));
+    EXPECT_EQ(children->SiblingOf(first, -1), nullptr);
+    EXPECT_EQ(children->SiblingOf(last, +1), nullptr);
+    EXPECT_EQ(last->PrecedingSibling(), children->At(1));
+    EXPECT_EQ(first->FollowingSibling(), children->At(1));
+
+    EXPECT_EQ(children->RemoveNamed(u"a", u"urn:q"), 1);
+    EXPECT_EQ(children->RemoveNamed(u"zzz"), -1);
+    EXPECT_EQ(Shape(children), (std::vector<WideString> { u"a", u"q:b" }));
+}
+
+TEST_F(NodeListTest, FindByInterfaceAnswersTheFirstSupportingNode)
+{
+    auto document = NewDocument(u"<root><a/></root>");
+    auto children = document->RootElement()->ChildList();
+    EXPECT_EQ(FindByInterface<IXMLNode>(children), children->At(0));
+    EXPECT_EQ(FindByInterface<IXMLNodeCollection>(children), nullptr);
+}
+
+TEST_F(NodeListTest, SubstituteOfANonMemberAppends)
+{
+    auto document = NewDocument(u"<root><a/></root>");
+    auto children = document->RootElement()->ChildList();
+    auto stranger = document->NewElement(u"stranger");
+    auto replacement = document->NewElement(u"b");
+    EXPECT_EQ(children->Substitute(stranger, replacement), stranger);
+    EXPECT_EQ(Shape(children), (std::vector<WideString> { u"a", u"b" }));
+
+    auto c = document->NewElement(u"c");
+    EXPECT_EQ(children->Substitute(children->At(0), c)->QualifiedName(), u"a");
+    EXPECT_EQ(Shape(children), (std::vector<WideString> { u"c", u"b" }));
+}
+
+TEST_F(NodeListTest, BatchChangesTheListOnly)
+{
+    auto document = NewDocument(u"<root/>");
+    auto root = document->RootElement();
+    auto children = root->ChildList();
+    children->BeginBatch();
+    EXPECT_EQ(children->BatchDepth(), 1);
+    children->Append(document->NewElement(u"a"));
+    EXPECT_EQ(children->Count(), 1);
+    EXPECT_FALSE(root->HasChildren());
+    children->EndBatch();
+    EXPECT_EQ(children->BatchDepth(), 0);
+    children->Append(document->NewElement(u"b"));
+    EXPECT_EQ(root->UnderlyingNode()->ChildNodes()->Length(), 1);
+}
+
+TEST_F(NodeListTest, RemoveAllEmptiesListAndDOM)
+{
+    auto document = NewDocument(u"<root><a/><b/>text<c/></root>");
+    auto root = document->RootElement();
+    root->ChildList()->RemoveAll();
+    EXPECT_EQ(root->ChildList()->Count(), 0);
+    EXPECT_FALSE(root->HasChildren());
+}
+
+TEST_F(NodeListTest, AutoIndentSurroundsElementsWithFormattingText)
+{
+    auto document = NewDocument();
+    document->SetOptions(document->Options().With(doNodeAutoIndent));
+    auto root = document->AppendElement(u"R");
+    // Nothing is added around the document element.
+    EXPECT_EQ(document->TopLevelNodes()->Count(), 1);
+
+    root->AppendElement(u"A");
+    root->AppendElement(u"B");
+    EXPECT_EQ(Shape(root->ChildList()), (std::vector<WideString> { u"[\r\n]", u"[  ]", u"A", u"[\r\n]", u"[  ]", u"B", u"[\r\n]" }));
+    // The formatting nodes are in the DOM as well.
+    EXPECT_EQ(root->UnderlyingNode()->ChildNodes()->Length(), 7);
+
+    auto a = root->ChildList()->At(2);
+    a->AppendElement(u"C");
+    EXPECT_EQ(Shape(a->ChildList()), (std::vector<WideString> { u"[\r\n  ]", u"[  ]", u"C", u"[\r\n  ]" }));
+
+    // Text and attributes are never formatted.
+    auto b = root->ChildList()->At(5);
+    b->ChildList()->Append(document->NewNode(u"text", TNodeKind::Text));
+    EXPECT_EQ(Shape(b->ChildList()), (std::vector<WideString> { u"[text]" }));
+    b->SetAttributeValue(u"x", Variant(u"1"));
+    EXPECT_EQ(b->AttributeList()->Count(), 1);
+}
+
+TEST_F(NodeListTest, AutoIndentAtAnIndexIndentsByTheOwnersDepth)
+{
+    auto document = NewDocument();
+    document->SetOptions(document->Options().With(doNodeAutoIndent));
+    auto root = document->AppendElement(u"R");
+    root->AppendElement(u"A");
+    root->AppendElement(u"B", 2);
+    EXPECT_EQ(Shape(root->ChildList()), (std::vector<WideString> { u"[\r\n]", u"[  ]", u"B", u"[\r\n  ]", u"A", u"[\r\n]" }));
+}
+
+TEST_F(NodeListTest, AutoIndentedDocumentSavesIndented)
+{
+    auto document = NewDocument();
+    document->SetOptions(document->Options().With(doNodeAutoIndent));
+    auto root = document->AppendElement(u"R");
+    root->AppendElement(u"A")->AppendElement(u"C");
+    root->AppendElement(u"B");
+    WideString saved = Saved(document);
+    EXPECT_NE(saved.find(u"<R>\r\n  <A>\r\n    <C/>\r\n  </A>\r\n  <B/>\r\n</R>"), WideString::npos) << Utf8(saved);
+}
+
+} // namespace
+} // namespace xsdmill::test

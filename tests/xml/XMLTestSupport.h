@@ -1,0 +1,66 @@
+#pragma once
+
+#include "xsdmill/base/Exception.h"
+#include "xsdmill/xml/NodeNames.h"
+#include "xsdmill/xml/XMLDocument.h"
+#include "xsdmill/xml/XMLMessages.h"
+#include "xsdmill/xml/XMLNode.h"
+#include "xsdmill/xml/XMLNodeCollection.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace xsdmill::test {
+
+// Whether the default vendor can make a DOM document; the tests that need one skip otherwise.
+bool DOMAvailable();
+
+std::string Utf8(const WideString& text);
+WideString DataFile(const char* name);
+// A file name in the system's temporary folder, unique to this run.
+WideString TemporaryFile(const char* name);
+
+// The message of the exception the statement throws, or "(no exception)".
+template<typename E = Exception, typename F>
+WideString MessageOf(F&& statement)
+{
+    try {
+        statement();
+    } catch (const E& error) {
+        return error.Message();
+    }
+    return u"(no exception)";
+}
+
+// One node change as a document reports it.
+struct ChangeReport {
+    bool before;
+    WideString node;
+    TNodeChange change;
+    friend bool operator==(const ChangeReport&, const ChangeReport&) = default;
+};
+
+class XMLLayerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!DOMAvailable())
+            GTEST_SKIP() << "no DOM vendor can make a document";
+    }
+
+    // An open document, empty or loaded from the text.
+    Ref<TXMLDocument> NewDocument(const WideString& text = {});
+    // Records the node changes of the document in `reports`.
+    void RecordChanges(TXMLDocument* document);
+    // The texts of the nodes of a list: element names, and the data of other nodes in brackets.
+    static std::vector<WideString> Shape(IXMLNodeList* list);
+    static WideString Saved(IXMLDocument* document);
+
+    std::vector<ChangeReport> reports;
+};
+
+} // namespace xsdmill::test
