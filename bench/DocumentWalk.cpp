@@ -1,0 +1,119 @@
+// How long walking every node of a freshly loaded document through ChildList and
+// AttributeList takes, against how long loading it took; and whether building and filling a
+// child list stays linear in the number of children.
+//
+//   DocumentWalk [megabytes]     (default 40)
+
+#include "xsdmill/entry/Library.h"
+#include "xsdmill/xml/XMLDocument.h"
+#include "xsdmill/xml/XMLNode.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+using namespace xsdmill;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::string GenerateDocument(size_t megabytes)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<catalog xmlns:p=\"urn:parts\">\n";
+    size_t target = megabytes * 1024 * 1024;
+    for (size_t i = 0; text.size() < target; ++i) {
+        std::string n = std::to_string(i);
+        text += "  <p:item id=\"" + n + "\" kind=\"part\" price=\"" + std::to_string(i % 997) + ".50\">\n"
+            "    <name>Item number " + n + "</name>\n"
+            "    <description lang=\"en\">A part of the catalog, with some text &amp; an entity.</description>\n"
+            "    <tags><tag>a" + n + "</tag><tag>b</tag><tag>c</tag></tags>\n"
+            "    <!-- note " + n + " -->\n"
+            "  </p:item>\n";
+    }
+    text += "</catalog>\n";
+    return text;
+}
+
+struct WalkCount {
+    size_t nodes { 0 };
+    size_t attributes { 0 };
+};
+
+void Walk(IXMLNode* node, WalkCount& count)
+{
+    ++count.nodes;
+    auto attributes = node->AttributeList();
+    int attributeCount = attributes->Count();
+    for (int i = 0; i < attributeCount; ++i) {
+        attributes->At(i);
+        ++count.attributes;
+    }
+    auto children = node->ChildList();
+    int childCount = children->Count();
+    for (int i = 0; i < childCount; ++i)
+        Walk(children->At(i), count);
+}
+
+// Seconds to build the child list of an element with `count` children, and to append them.
+std::pair<double, double> ChildListTimes(int count)
+{
+    auto document = TXMLDocument::Create();
+    document->SetActive(true);
+    auto root = document->AppendElement(u"root");
+    auto start = Clock::now();
+    for (int i = 0; i < count; ++i)
+        root->AppendElement(u"child");
+    double append = SecondsSince(start);
+    root->RefreshFromDom();
+    start = Clock::now();
+    int built = root->ChildList()->Count();
+    double build = SecondsSince(start);
+    if (built != count)
+        std::fprintf(stderr, "child list has %d children, not %d\n", built, count);
+    return { build, append };
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 40;
+    LibraryGuard library;
+
+    std::string text = GenerateDocument(megabytes);
+    std::string fileName = "document-walk-" + std::to_string(megabytes) + "mb.xml";
+    std::ofstream(fileName, std::ios::binary) << text;
+    std::printf("document: %.1f MB\n", text.size() / (1024.0 * 1024.0));
+
+    auto start = Clock::now();
+    auto document = OpenXMLFile(WideFromUtf8(fileName));
+    double load = SecondsSince(start);
+
+    start = Clock::now();
+    WalkCount count;
+    Walk(document->DocNode(), count);
+    double walk = SecondsSince(start);
+
+    std::printf("load: %.3f s\n", load);
+    std::printf("walk: %.3f s (%zu nodes, %zu attributes)\n", walk, count.nodes, count.attributes);
+    std::printf("walk / load: %.2f (must stay at most 2)\n", walk / load);
+
+    start = Clock::now();
+    document = nullptr;
+    std::printf("release: %.3f s\n", SecondsSince(start));
+    std::remove(fileName.c_str());
+
+    for (int children : { 100000, 200000 }) {
+        auto [build, append] = ChildListTimes(children);
+        std::printf("%d children: build %.3f s, append %.3f s\n", children, build, append);
+    }
+    return walk <= 2 * load ? 0 : 1;
+}
