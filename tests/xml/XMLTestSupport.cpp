@@ -50,7 +50,11 @@ WideString TemporaryFile(const char* name)
     if (!folder)
         folder = std::getenv("TEMP");
 #endif
-    std::string path = std::string(folder ? folder : "/tmp") + "/xsdmill-xml-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" + name;
+    std::string path = folder ? folder : "/tmp";
+    path.append("/xsdmill-xml-");
+    path.append(std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    path.append("-");
+    path.append(name);
     return WideFromUtf8(path);
 }
 
@@ -81,8 +85,12 @@ std::vector<WideString> XMLLayerTest::Shape(IXMLNodeList* list)
         auto node = list->At(i);
         if (node->Kind() == TNodeKind::Element)
             shape.push_back(node->QualifiedName());
-        else
-            shape.push_back(u"[" + node->UnderlyingNode()->NodeValue() + u"]");
+        else {
+            WideString text(1, u'[');
+            text.append(node->UnderlyingNode()->NodeValue());
+            text.push_back(u']');
+            shape.push_back(std::move(text));
+        }
     }
     return shape;
 }
