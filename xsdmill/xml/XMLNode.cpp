@@ -64,6 +64,8 @@ TXMLNode::TXMLNode(const NodeCreation& creation)
 
 TXMLNode::~TXMLNode()
 {
+    // Lists and nodes that outlive this one see it gone from here on.
+    SeverWeakLinks();
     if (m_host) {
         auto& hosted = m_host->HostedNodes();
         hosted.erase(std::remove(hosted.begin(), hosted.end(), this), hosted.end());
@@ -237,9 +239,7 @@ void TXMLNode::SetAttributeValue(const WideString& name, const Variant& value)
         if (value.IsNull()) {
             attributes->RemoveNamedItem(name);
         } else {
-            auto* document = DocumentObject();
-            Ref<IDOMDocument> domDocument = document && document->UnderlyingDocument() ? document->UnderlyingDocument() : m_domNode->OwnerDocument();
-            auto attribute = domDocument->CreateAttribute(name);
+            auto attribute = m_domNode->OwnerDocument()->CreateAttribute(name);
             attribute->SetNodeValue(value.AsText());
             attributes->SetNamedItem(attribute);
         }

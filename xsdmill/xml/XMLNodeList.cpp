@@ -232,7 +232,8 @@ Ref<IXMLNode> TXMLNodeList::NewFormattingNode(bool lineBreak, int indents)
     text.reserve(text.size() + indent.size() * static_cast<size_t>(indents > 0 ? indents : 0));
     for (int i = 0; i < indents; ++i)
         text += indent;
-    auto dom = document->UnderlyingDocument()->CreateTextNode(text);
+    // Made by the owner's own DOM document, which stays right for nodes held beyond a reload.
+    auto dom = m_owner.get()->DOMNode()->OwnerDocument()->CreateTextNode(text);
     NodeCreation creation;
     creation.domNode = dom.get();
     creation.document = document;
