@@ -1,8 +1,75 @@
+// The vendor "MSXML" and the making of MSXML documents.
+
 #include "xsdmill/xml/msxml/MSXMLVendor.h"
+
+#include "xsdmill/xml/DOMMessages.h"
+#include "xsdmill/xml/DOMVendor.h"
+#include "xsdmill/xml/msxml/MSDOMWrappers.h"
+#include "xsdmill/xml/msxml/MSXMLMessages.h"
+
+#include <cstring>
 
 namespace xsdmill {
 
-void StartMSXMLVendor() { }
-void StopMSXMLVendor() { }
+namespace {
+
+class TMSDOMImplementationFactory final : public TDOMVendor {
+public:
+    NarrowString VendorDescription() override { return "MSXML"; }
+    Ref<IDOMImplementation> CreateImplementation() override
+    {
+        return Ref<IDOMImplementation>(MakeRef<TMSDOMImplementation>(nullptr));
+    }
+};
+
+TMSDOMImplementationFactory* g_vendor;
+
+CLSID AsCLSID(const Guid& id)
+{
+    static_assert(sizeof(CLSID) == sizeof(Guid));
+    CLSID clsid;
+    std::memcpy(&clsid, &id, sizeof clsid);
+    return clsid;
+}
+
+} // namespace
+
+TMSXMLDocumentFactory DocumentFactory = CreateMSXMLDocument;
+
+IXMLDOMDocument* CreateMSXMLDocument()
+{
+    CLSID clsid = AsCLSID(DOMDocumentClassID);
+    IXMLDOMDocument* document = nullptr;
+    HRESULT result = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IXMLDOMDocument,
+        reinterpret_cast<void**>(&document));
+    if (FAILED(result) || !document) {
+        if (document)
+            document->Release();
+        throw DOMException(WideString(DOMMessages::MSXMLNotInstalled) + Format(MSXMLMessages::NotInstalledCode, static_cast<long>(result)));
+    }
+    return document;
+}
+
+void StartMSXMLVendor()
+{
+    if (g_vendor)
+        return;
+    auto* vendor = new TMSDOMImplementationFactory;
+    try {
+        AddVendor(vendor);
+    } catch (...) {
+        delete vendor;
+        throw;
+    }
+    g_vendor = vendor;
+}
+
+void StopMSXMLVendor()
+{
+    if (!g_vendor)
+        return;
+    RemoveVendor(g_vendor);
+    delete std::exchange(g_vendor, nullptr);
+}
 
 } // namespace xsdmill
