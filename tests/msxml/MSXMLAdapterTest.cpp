@@ -1,0 +1,422 @@
+// The MSXML vendor's own behaviour: its registration, the making of documents, the node class
+// table and the wrappers, the turning of COM failures into exceptions, the stream view and the
+// asynchronous-load sink. What every vendor must do is in tests/domcontract.
+
+#include "xsdmill/entry/Library.h"
+#include "xsdmill/xml/DOMMessages.h"
+#include "xsdmill/xml/DOMVendor.h"
+#include "xsdmill/xml/msxml/ComStreamView.h"
+#include "xsdmill/xml/msxml/MSDOMEventHandler.h"
+#include "xsdmill/xml/msxml/MSDOMWrappers.h"
+#include "xsdmill/xml/msxml/MSXMLVendor.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <objbase.h>
+#include <thread>
+
+using namespace xsdmill;
+
+namespace {
+
+// COM belongs to the caller: the tests initialise it on their thread, the library never does.
+struct ComApartment {
+    ComApartment() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+    ~ComApartment() { CoUninitialize(); }
+} g_apartment;
+
+LibraryGuard g_library;
+
+std::string U8(const WideString& text)
+{
+    return Utf8FromWide(text);
+}
+
+bool RunningUnderWine()
+{
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+template<typename E = Exception>
+std::string FailureOf(const std::function<void()>& operation)
+{
+    try {
+        operation();
+    } catch (const E& failure) {
+        return U8(failure.Message());
+    } catch (const std::exception& failure) {
+        return std::string("other exception: ") + failure.what();
+    }
+    return "no failure";
+}
+
+std::string NotInstalled(HRESULT code)
+{
+    return "Microsoft MSXML is not installed" + std::string("HR: ") + std::to_string(static_cast<long>(code));
+}
+
+class MSXMLAdapter : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        DOMDocumentClassID = MSXML40DocumentClassID;
+        implementation = ImplementationByVendorName("MSXML");
+        document = implementation->CreateDocument(u"", u"", nullptr);
+        Query<IDOMParseOptions>(document)->SetAsync(false);
+    }
+    void TearDown() override
+    {
+        DOMDocumentClassID = MSXML40DocumentClassID;
+        DocumentFactory = CreateMSXMLDocument;
+    }
+
+    Ref<IDOMDocument> Parse(const WideString& text)
+    {
+        auto parsed = implementation->CreateDocument(u"", u"", nullptr);
+        Query<IDOMParseOptions>(parsed)->SetAsync(false);
+        EXPECT_TRUE(Query<IDOMPersist>(parsed)->LoadXml(text));
+        return parsed;
+    }
+
+    static IXMLDOMNode* MSXMLNode(IDOMNode* node) { return Query<IMSXMLNodeSource>(node)->MSXMLNode(); }
+
+    Ref<IDOMImplementation> implementation;
+    Ref<IDOMDocument> document;
+};
+
+// Registration.
+
+TEST(MSXMLVendor, IsTheDefaultVendorOfTheWindowsBuild)
+{
+    EXPECT_EQ(DefaultVendorName(), "MSXML");
+    EXPECT_EQ(VendorByName("")->VendorDescription(), "MSXML");
+    EXPECT_EQ(VendorByName(""), VendorByName("MSXML"));
+}
+
+TEST(MSXMLVendor, StopRemovesTheVendorAndStartBringsItBack)
+{
+    StopMSXMLVendor();
+    EXPECT_EQ(FailureOf([] { VendorByName("MSXML"); }), "No matching DOM Vendor");
+    StartMSXMLVendor();
+    EXPECT_EQ(VendorByName("MSXML")->VendorDescription(), "MSXML");
+}
+
+// Making documents.
+
+TEST_F(MSXMLAdapter, WithoutAClassIdNoDocumentIsMade)
+{
+    DOMDocumentClassID = Guid {};
+    std::string expected = NotInstalled(REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(expected, "Microsoft MSXML is not installedHR: -2147221164");
+    EXPECT_EQ(FailureOf<DOMException>([&] { implementation->CreateDocument(u"", u"", nullptr); }), expected);
+    // An implementation that wraps no MSXML implementation asks a new document for one.
+    EXPECT_EQ(FailureOf<DOMException>([&] { implementation->HasFeature(u"XML", u"1.0"); }), expected);
+}
+
+TEST_F(MSXMLAdapter, TheLibraryDoesNotInitialiseCOM)
+{
+    std::string failure;
+    std::thread([&] { failure = FailureOf<DOMException>([&] { implementation->CreateDocument(u"", u"", nullptr); }); }).join();
+    EXPECT_EQ(failure, NotInstalled(CO_E_NOTINITIALIZED));
+}
+
+IXMLDOMDocument* CountingFactory();
+int g_factoryCalls;
+
+IXMLDOMDocument* CountingFactory()
+{
+    ++g_factoryCalls;
+    return CreateMSXMLDocument();
+}
+
+TEST_F(MSXMLAdapter, EveryDocumentComesFromTheDocumentFactory)
+{
+    g_factoryCalls = 0;
+    DocumentFactory = CountingFactory;
+    auto created = implementation->CreateDocument(u"urn:x", u"x:r", nullptr);
+    EXPECT_TRUE(implementation->HasFeature(u"XML", u"1.0"));
+    EXPECT_EQ(g_factoryCalls, 2);
+    // A document's own implementation wraps MSXML's and makes no document to answer.
+    EXPECT_TRUE(created->Implementation()->HasFeature(u"XML", u"1.0"));
+    EXPECT_EQ(g_factoryCalls, 2);
+    EXPECT_TRUE(Query<IMSXMLNodeSource>(created));
+}
+
+// Wrapping and unwrapping.
+
+TEST_F(MSXMLAdapter, TheNodeClassTable)
+{
+    auto parsed = Parse(u"<!DOCTYPE r [<!ENTITY e 'v'>]><?pi d?><r a='1'><![CDATA[c]]>t<!--c-->&e;</r>");
+    auto root = parsed->DocumentElement();
+    auto children = root->ChildNodes();
+    struct Case {
+        Ref<IDOMNode> node;
+        bool (*isItsClass)(IDOMNode*);
+    };
+    Case cases[] = {
+        { root, [](IDOMNode* n) { return dynamic_cast<TMSDOMElement*>(n) != nullptr; } },
+        { root->GetAttributeNode(u"a"), [](IDOMNode* n) { return dynamic_cast<TMSDOMAttr*>(n) != nullptr; } },
+        { parsed->CreateTextNode(u"t"), [](IDOMNode* n) { return dynamic_cast<TMSDOMText*>(n) && !dynamic_cast<TMSDOMCDATASection*>(n); } },
+        { children->Item(0), [](IDOMNode* n) { return dynamic_cast<TMSDOMCDATASection*>(n) != nullptr; } },
+        { parsed->CreateEntityReference(u"e"), [](IDOMNode* n) { return dynamic_cast<TMSDOMEntityReference*>(n) != nullptr; } },
+        { parsed->ChildNodes()->Item(1), [](IDOMNode* n) { return dynamic_cast<TMSDOMProcessingInstruction*>(n) != nullptr; } },
+        { children->Item(2), [](IDOMNode* n) { return dynamic_cast<TMSDOMComment*>(n) != nullptr; } },
+        { parsed, [](IDOMNode* n) { return dynamic_cast<TMSDOMDocument*>(n) != nullptr; } },
+        { parsed->Doctype(), [](IDOMNode* n) { return dynamic_cast<TMSDOMDocumentType*>(n) != nullptr; } },
+        { parsed->CreateDocumentFragment(), [](IDOMNode* n) { return dynamic_cast<TMSDOMDocumentFragment*>(n) != nullptr; } },
+    };
+    // Entities and notations are not reached here: Wine's MSXML has no maps for them.
+    for (auto& c : cases) {
+        ASSERT_TRUE(c.node);
+        EXPECT_TRUE(c.isItsClass(c.node)) << c.node->NodeType();
+        EXPECT_TRUE(dynamic_cast<TMSDOMNode*>(c.node.get()));
+    }
+    if (!RunningUnderWine()) {
+        auto doctype = Parse(u"<!DOCTYPE r [<!NOTATION n SYSTEM 'n'><!ENTITY e 'v'>]><r/>")->Doctype();
+        EXPECT_TRUE(dynamic_cast<TMSDOMEntity*>(doctype->Entities()->GetNamedItem(u"e").get()));
+        EXPECT_TRUE(dynamic_cast<TMSDOMNotation*>(doctype->Notations()->GetNamedItem(u"n").get()));
+    }
+}
+
+TEST_F(MSXMLAdapter, EveryAnswerIsANewWrapperOverTheSameMSXMLNode)
+{
+    auto root = document->CreateElement(u"root");
+    document->AppendChild(root);
+    auto first = document->FirstChild();
+    auto again = document->FirstChild();
+    EXPECT_NE(first.get(), again.get());
+    // Microsoft's MSXML answers one COM object per node; Wine's makes a new one on every call.
+    if (!RunningUnderWine()) {
+        EXPECT_TRUE(SameComObject(MSXMLNode(first), MSXMLNode(again)));
+        EXPECT_TRUE(SameComObject(MSXMLNode(first), MSXMLNode(root)));
+    }
+    // appendChild is the exception: the caller's own wrapper comes back.
+    auto child = document->CreateElement(u"child");
+    EXPECT_EQ(root->AppendChild(child).get(), static_cast<IDOMNode*>(child.get()));
+    // The document's own wrapper is not what ownerDocument answers, but it wraps the same document.
+    auto owner = child->OwnerDocument();
+    EXPECT_NE(owner.get(), document.get());
+    EXPECT_TRUE(dynamic_cast<TMSDOMDocument*>(owner.get()));
+    EXPECT_EQ(U8(Query<IDOMDocument>(owner)->DocumentElement()->TagName()), "root");
+}
+
+// Failures.
+
+TEST(MSXMLFailures, MSXMLsDescriptionIsTheMessage)
+{
+    SetErrorInfoMessage(u"Described by MSXML.\r\n");
+    try {
+        Check(E_FAIL, "appendChild");
+        FAIL() << "no failure";
+    } catch (const EOleError& failure) {
+        EXPECT_EQ(U8(failure.Message()), "Described by MSXML.");
+        EXPECT_EQ(failure.Code(), E_FAIL);
+    }
+    // The error information was taken: a later failure without any does not reuse it.
+    try {
+        Check(E_FAIL, "appendChild");
+    } catch (const DOMException& failure) {
+        EXPECT_NE(U8(failure.Message()).find("MSXML appendChild, HR: -2147467259"), std::string::npos) << U8(failure.Message());
+    }
+}
+
+TEST(MSXMLFailures, WithoutAnyTextTheMemberAndTheCodeAreNamed)
+{
+    // A code for which no system has a text.
+    HRESULT code = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x7abc);
+    EXPECT_EQ(FailureOf<DOMException>([&] { Check(code, "save"); }), "MSXML save failed (HR: " + std::to_string(static_cast<long>(code)) + ")");
+    EXPECT_EQ(FailureOf([] { Check(S_FALSE, "save"); }), "no failure");
+}
+
+TEST_F(MSXMLAdapter, AFailureInsideMSXMLReachesTheCallerAsAnException)
+{
+    auto root = document->CreateElement(u"root");
+    try {
+        root->AppendChild(document->CreateAttribute(u"a"));
+        FAIL() << "no failure";
+    } catch (const EOleError& failure) {
+        EXPECT_TRUE(FAILED(failure.Code()));
+        EXPECT_FALSE(failure.Message().empty());
+    }
+}
+
+TEST_F(MSXMLAdapter, AttributeLookupsThatFailAnswerFalse)
+{
+    auto root = document->CreateElement(u"root");
+    EXPECT_FALSE(root->HasAttribute(u""));
+    EXPECT_FALSE(root->HasAttributeNS(u"", u""));
+    EXPECT_FALSE(root->HasAttribute(u"a b"));
+}
+
+// Loading and saving through streams.
+
+class FailingStream final : public Stream {
+public:
+    size_t Read(void*, size_t) override { throw Exception(u"Stream read error"); }
+    void Write(const void*, size_t) override { throw Exception(u"Stream write error"); }
+    int64_t Seek(int64_t, SeekOrigin) override { return 0; }
+};
+
+TEST_F(MSXMLAdapter, AFailingStreamFailsTheLoadOrTheSave)
+{
+    document->AppendChild(document->CreateElement(u"root"));
+    FailingStream stream;
+    auto persist = Query<IDOMPersist>(document);
+    EXPECT_EQ(FailureOf([&] { persist->SaveToStream(stream); }), "Stream write error");
+    EXPECT_EQ(FailureOf([&] { persist->LoadFromStream(stream); }), "Stream read error");
+    // The error information handed to MSXML is not left behind for the next failure.
+    ComRef<IErrorInfo> info;
+    EXPECT_EQ(GetErrorInfo(0, info.Out()), S_FALSE);
+}
+
+TEST(ComStreamView, SeeksAndSizesFromWhereTheStreamWas)
+{
+    MemoryStream stream(std::vector<uint8_t> { 'a', 'b', 'c', 'd', 'e' });
+    stream.SetPosition(2);
+    auto view = ComStreamView::Create(stream);
+    STATSTG statistics {};
+    ASSERT_EQ(view->Stat(&statistics, STATFLAG_NONAME), S_OK);
+    EXPECT_EQ(statistics.cbSize.QuadPart, 3u);
+
+    char buffer[8] = {};
+    ULONG read = 0;
+    EXPECT_EQ(view->Read(buffer, 8, &read), S_FALSE);
+    EXPECT_EQ(std::string(buffer, read), "cde");
+
+    LARGE_INTEGER start {};
+    ULARGE_INTEGER position {};
+    ASSERT_EQ(view->Seek(start, STREAM_SEEK_SET, &position), S_OK);
+    EXPECT_EQ(position.QuadPart, 0u);
+    EXPECT_EQ(stream.Position(), 2);
+    LARGE_INTEGER before {};
+    before.QuadPart = -1;
+    EXPECT_EQ(view->Seek(before, STREAM_SEEK_SET, &position), STG_E_INVALIDFUNCTION);
+    EXPECT_EQ(view->Seek(before, STREAM_SEEK_CUR, &position), STG_E_INVALIDFUNCTION);
+
+    ULONG written = 0;
+    EXPECT_EQ(view->Write("XY", 2, &written), S_OK);
+    EXPECT_EQ(written, 2u);
+    EXPECT_EQ(std::string(stream.Bytes().begin(), stream.Bytes().end()), "abXYe");
+}
+
+// The asynchronous-load sink.
+
+TEST_F(MSXMLAdapter, TheSinkReportsTheReadyStateToTheHandler)
+{
+    auto msxmlDocument = ComQuery<IXMLDOMDocument>(MSXMLNode(document), IID_IXMLDOMDocument);
+    IInterface* seenSender = nullptr;
+    int seenState = -1;
+    auto sink = CreateAsyncLoadSink(msxmlDocument.get(), document.get(), [&](IInterface* sender, int state) {
+        seenSender = sender;
+        seenState = state;
+    });
+    DISPPARAMS none {};
+    EXPECT_EQ(sink->Invoke(DISPID_VALUE, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(seenSender, static_cast<IInterface*>(document.get()));
+    EXPECT_EQ(seenState, Query<IDOMPersist>(document)->AsyncLoadState());
+
+    UINT count = 0;
+    ITypeInfo* typeInfo = nullptr;
+    DISPID id = 0;
+    LPOLESTR name = const_cast<LPOLESTR>(L"x");
+    EXPECT_EQ(sink->GetTypeInfoCount(&count), E_NOTIMPL);
+    EXPECT_EQ(sink->GetTypeInfo(0, 0, &typeInfo), E_NOTIMPL);
+    EXPECT_EQ(sink->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), E_NOTIMPL);
+}
+
+TEST_F(MSXMLAdapter, AFailingHandlerDoesNotFailTheSink)
+{
+    auto msxmlDocument = ComQuery<IXMLDOMDocument>(MSXMLNode(document), IID_IXMLDOMDocument);
+    int calls = 0;
+    auto sink = CreateAsyncLoadSink(msxmlDocument.get(), nullptr, [&](IInterface*, int) {
+        ++calls;
+        throw Exception(u"handler failed");
+    });
+    DISPPARAMS none {};
+    EXPECT_EQ(sink->Invoke(42, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(MSXMLAdapter, TheHandlerIsGivenToMSXML)
+{
+    auto persist = Query<IDOMPersist>(document);
+    std::vector<int> states;
+    persist->SetAsyncLoadHandler(document.get(), [&](IInterface*, int state) { states.push_back(state); });
+    EXPECT_TRUE(persist->LoadXml(u"<r/>"));
+    // Microsoft's MSXML reports the states of every load, down to "completed" (4); Wine's
+    // MSXML keeps the sink but never calls it.
+    if (!RunningUnderWine()) {
+        ASSERT_FALSE(states.empty());
+        EXPECT_EQ(states.back(), 4);
+    }
+    persist->SetAsyncLoadHandler(nullptr, nullptr);
+    states.clear();
+    EXPECT_TRUE(persist->LoadXml(u"<r/>"));
+    EXPECT_TRUE(states.empty());
+}
+
+// Selection, transformation and serialisation.
+
+TEST_F(MSXMLAdapter, SelectionByXPath)
+{
+    auto parsed = Parse(u"<r><a n='1'/><b><a n='2'/></b></r>");
+    auto query = Query<IDOMNodeQuery>(parsed);
+    ASSERT_TRUE(query);
+    auto found = query->SelectNode(u"/r/b/a");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(U8(Query<IDOMElement>(found)->GetAttribute(u"n")), "2");
+    EXPECT_FALSE(query->SelectNode(u"/r/none"));
+    EXPECT_EQ(query->SelectNodes(u"//a")->Length(), 2);
+    EXPECT_EQ(query->SelectNodes(u"//none")->Length(), 0);
+    std::string failure = FailureOf<DOMException>([&] { query->SelectNodes(u"//["); });
+    EXPECT_NE(failure, "no failure");
+    EXPECT_EQ(failure.find("other exception"), std::string::npos) << failure;
+}
+
+TEST_F(MSXMLAdapter, Transformation)
+{
+    auto source = Parse(u"<r><a>x</a></r>");
+    auto sheet = Parse(u"<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+                       u"<xsl:output method='xml' omit-xml-declaration='yes'/>"
+                       u"<xsl:template match='/'><out><xsl:value-of select='r/a'/></out></xsl:template>"
+                       u"</xsl:stylesheet>");
+    auto extension = NodeExtensionOf(source);
+    EXPECT_NE(U8(extension->TransformNode(sheet)).find("<out>x</out>"), std::string::npos);
+
+    auto output = implementation->CreateDocument(u"", u"", nullptr);
+    extension->TransformNodeToDocument(sheet, output);
+    ASSERT_TRUE(output->DocumentElement());
+    EXPECT_EQ(U8(output->DocumentElement()->TagName()), "out");
+
+    EXPECT_EQ(FailureOf<DOMException>([&] { extension->TransformNode(nullptr); }), "Node cannot be null");
+    EXPECT_EQ(FailureOf<DOMException>([&] { extension->TransformNodeToDocument(sheet, nullptr); }), "Node cannot be null");
+}
+
+TEST_F(MSXMLAdapter, DocumentXml)
+{
+    auto parsed = Parse(u"<?xml version='1.0'?><r><a/></r>");
+    std::string xml = U8(Query<IDOMPersist>(parsed)->Xml());
+    // Microsoft's MSXML ends every top-level node with CR LF; Wine's ends them with LF and
+    // indents the elements with tabs: only the content is compared.
+    EXPECT_EQ(xml.find("<?xml version=\"1.0\"?>"), 0u) << xml;
+    std::erase_if(xml, [](char c) { return c == '\r' || c == '\n' || c == '\t' || c == ' '; });
+    EXPECT_NE(xml.find("<r><a/></r>"), std::string::npos) << xml;
+}
+
+// Values.
+
+TEST(ComVariant, ValuesCrossAsTheirKind)
+{
+    EXPECT_EQ(V_VT(&ComVariant::FromValue(Variant()).get()), VT_NULL);
+    EXPECT_EQ(V_VT(&ComVariant::FromValue(Variant(true)).get()), VT_BOOL);
+    EXPECT_EQ(V_VT(&ComVariant::FromValue(Variant(7)).get()), VT_I4);
+    EXPECT_EQ(V_VT(&ComVariant::FromValue(Variant(u"t")).get()), VT_BSTR);
+    EXPECT_EQ(U8(ComVariant::FromValue(Variant(10000000000LL)).Text("x")), "10000000000");
+    EXPECT_EQ(U8(ComVariant::Null().Text("x")), "");
+    EXPECT_EQ(U8(ComVariant().Text("x")), "");
+    EXPECT_EQ(U8(ComVariant::FromInteger(-42).Text("x")), "-42");
+    EXPECT_EQ(ComVariant::FromText(WideStringView(u"a\0b", 3)).Text("x"), WideString(u"a\0b", 3));
+}
+
+} // namespace
