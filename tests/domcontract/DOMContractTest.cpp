@@ -11,6 +11,7 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
@@ -21,15 +22,30 @@ using namespace xsdmill;
 
 namespace {
 
-#ifdef _WIN32
+// The library starts once all static objects of the program exist, and stops before they go.
 // The library never initialises COM: its caller does, on the caller's thread.
-struct ComApartment {
-    ComApartment() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
-    ~ComApartment() { CoUninitialize(); }
-} g_apartment;
+class LibraryEnvironment final : public testing::Environment {
+public:
+    void SetUp() override
+    {
+#ifdef _WIN32
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 #endif
+        m_library = std::make_unique<LibraryGuard>();
+    }
+    void TearDown() override
+    {
+        m_library.reset();
+#ifdef _WIN32
+        CoUninitialize();
+#endif
+    }
 
-LibraryGuard g_library;
+private:
+    std::unique_ptr<LibraryGuard> m_library;
+};
+
+testing::Environment* const g_environment = testing::AddGlobalTestEnvironment(new LibraryEnvironment);
 
 std::string U8(const WideString& text)
 {

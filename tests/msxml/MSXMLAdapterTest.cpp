@@ -11,6 +11,7 @@
 #include "xsdmill/xml/msxml/MSXMLVendor.h"
 
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <thread>
@@ -20,12 +21,25 @@ using namespace xsdmill;
 namespace {
 
 // COM belongs to the caller: the tests initialise it on their thread, the library never does.
-struct ComApartment {
-    ComApartment() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
-    ~ComApartment() { CoUninitialize(); }
-} g_apartment;
+// The library starts once all static objects of the program exist, and stops before they go.
+class LibraryEnvironment final : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        m_library = std::make_unique<LibraryGuard>();
+    }
+    void TearDown() override
+    {
+        m_library.reset();
+        CoUninitialize();
+    }
 
-LibraryGuard g_library;
+private:
+    std::unique_ptr<LibraryGuard> m_library;
+};
+
+testing::Environment* const g_environment = testing::AddGlobalTestEnvironment(new LibraryEnvironment);
 
 std::string U8(const WideString& text)
 {
