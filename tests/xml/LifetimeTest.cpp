@@ -171,9 +171,12 @@ TEST_F(LifetimeTest, ADocumentElementMovedToAnotherDocument)
     first = nullptr;
     EXPECT_TRUE(firstClosed);
     EXPECT_EQ(moved->Document(), Ref<IXMLDocument>(second.get()));
+    // It was made as a document element, so it holds the document it now belongs to.
     second = nullptr;
+    EXPECT_FALSE(secondClosed);
+    EXPECT_EQ(moved->Parent()->QualifiedName(), u"second");
+    moved = nullptr;
     EXPECT_TRUE(secondClosed);
-    EXPECT_EQ(moved->QualifiedName(), u"first");
 }
 
 TEST_F(LifetimeTest, ReloadAndDropNodeCacheReleaseOldNodes)

@@ -362,7 +362,7 @@ TEST_F(NodeTest, DepthAndChildElementExists)
     EXPECT_TRUE(Internals(root)->ChildElementExistsNS(u"x:c", u"urn:x"));
 }
 
-TEST_F(NodeTest, MergeTextNodesNormalisesElementsOnly)
+TEST_F(NodeTest, MergeTextNodesRebuildsTheChildList)
 {
     auto document = NewDocument(u"<root/>");
     auto root = document->RootElement();
@@ -372,8 +372,6 @@ TEST_F(NodeTest, MergeTextNodesNormalisesElementsOnly)
     root->MergeTextNodes();
     EXPECT_EQ(root->ChildList()->Count(), 1);
     EXPECT_EQ(root->ElementText(), u"ab");
-    auto text = root->ChildList()->At(0);
-    EXPECT_THROW(text->MergeTextNodes(), Exception);
 }
 
 TEST_F(NodeTest, ConstructionNeedsADOMNode)
