@@ -17,7 +17,18 @@ namespace {
 
 LONG g_liveObjects = 0;
 LONG g_serverLocks = 0;
-bool g_everCreated = false;
+DWORD g_classCookie = 0;
+
+// Once the last object is gone the class is withdrawn at once, before the call that released it
+// returns, so that the client's next creation starts a new server instead of reaching this one.
+void ReleaseServer()
+{
+    if (g_liveObjects != 0 || g_serverLocks != 0 || !g_classCookie)
+        return;
+    CoRevokeClassObject(g_classCookie);
+    g_classCookie = 0;
+    PostQuitMessage(0);
+}
 
 std::wstring ControlString(const wchar_t* name)
 {
@@ -83,10 +94,13 @@ public:
     Document()
     {
         ++g_liveObjects;
-        g_everCreated = true;
         Record(L"create");
     }
-    ~Document() { --g_liveObjects; }
+    ~Document()
+    {
+        --g_liveObjects;
+        ReleaseServer();
+    }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override
     {
@@ -168,13 +182,15 @@ public:
     HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override
     {
         g_serverLocks += lock ? 1 : -1;
+        ReleaseServer();
         return S_OK;
     }
 };
 
 constexpr UINT_PTR kCheckTimer = 1;
-constexpr UINT kCheckMilliseconds = 200;
-constexpr DWORD kIdleLimitMilliseconds = 60000; // a server nobody ever used goes away
+constexpr UINT kCheckMilliseconds = 500;
+// A server nobody used, or one whose client died holding an object, does not outlive this.
+constexpr DWORD kLifetimeLimitMilliseconds = 120000;
 
 } // namespace
 
@@ -183,8 +199,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
         return 1;
     static Factory factory;
-    DWORD cookie = 0;
-    if (FAILED(CoRegisterClassObject(kDocumentClassId, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie))) {
+    if (FAILED(CoRegisterClassObject(kDocumentClassId, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &g_classCookie))) {
         CoUninitialize();
         return 2;
     }
@@ -193,19 +208,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     SetTimer(nullptr, kCheckTimer, kCheckMilliseconds, nullptr);
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (message.message == WM_TIMER) {
-            bool finished = g_everCreated && g_liveObjects == 0 && g_serverLocks == 0;
-            bool abandoned = !g_everCreated && GetTickCount() - started > kIdleLimitMilliseconds;
-            if (finished || abandoned) {
-                CoRevokeClassObject(cookie);
-                cookie = 0;
-                break;
-            }
-        }
+        if (message.message == WM_TIMER && GetTickCount() - started > kLifetimeLimitMilliseconds)
+            break;
         DispatchMessageW(&message);
     }
-    if (cookie)
-        CoRevokeClassObject(cookie);
+    if (g_classCookie)
+        CoRevokeClassObject(g_classCookie);
     CoUninitialize();
     return 0;
 }
