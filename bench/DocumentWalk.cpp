@@ -108,7 +108,13 @@ int main(int argc, char** argv)
 
     start = Clock::now();
     document = nullptr;
-    std::printf("release: %.3f s\n", SecondsSince(start));
+    std::printf("release after the walk: %.3f s\n", SecondsSince(start));
+
+    // The same without node objects: what the DOM alone costs to release.
+    document = OpenXMLFile(WideFromUtf8(fileName));
+    start = Clock::now();
+    document = nullptr;
+    std::printf("release without node objects: %.3f s\n", SecondsSince(start));
     std::remove(fileName.c_str());
 
     for (int children : { 100000, 200000 }) {

@@ -84,9 +84,9 @@ Ref<TXMLDocument> TXMLDocument::Create(const WideString& fileName, DocumentOwner
 TXMLDocument::~TXMLDocument()
 {
     m_destroying = true;
-    // Node objects that outlive the document no longer refer to it.
+    // Node objects that outlive the document no longer refer to it: severing the links
+    // detaches them all at once, without walking the lists.
     SeverWeakLinks();
-    DetachNodes();
     try {
         SetActive(false);
     } catch (...) {
