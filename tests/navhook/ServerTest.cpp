@@ -8,6 +8,9 @@
 
 #include <objbase.h>
 
+#include <thread>
+#include <vector>
+
 namespace navhook::test {
 namespace {
 
@@ -47,6 +50,35 @@ protected:
 NavHookDll* ServerTest::s_dll = nullptr;
 
 void* const kGarbage = reinterpret_cast<void*>(0x1234);
+
+TEST_F(ServerTest, ApartmentsRacingForTheClassObjectShareOne)
+{
+    // First of all the tests: the class object does not exist yet.
+    constexpr int kThreads = 8;
+    HANDLE start = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::vector<IUnknown*> classObjects(kThreads, nullptr);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+            WaitForSingleObject(start, INFINITE);
+            s_dll->getClassObject(kNavHookObjClassId, IID_IUnknown, reinterpret_cast<void**>(&classObjects[i]));
+            CoUninitialize();
+        });
+    }
+    SetEvent(start);
+    for (std::thread& thread : threads)
+        thread.join();
+    CloseHandle(start);
+    for (IUnknown* classObject : classObjects)
+        EXPECT_EQ(classObject, classObjects[0]);
+    EXPECT_EQ(s_dll->canUnloadNow(), S_FALSE);
+    for (IUnknown* classObject : classObjects) {
+        if (classObject)
+            classObject->Release();
+    }
+    EXPECT_EQ(s_dll->canUnloadNow(), S_OK);
+}
 
 TEST_F(ServerTest, ClassObjectIsServedOnlyForNavHookObj)
 {
