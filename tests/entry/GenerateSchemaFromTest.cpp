@@ -4,13 +4,24 @@
 #include "xsdmill/xml/DOMVendor.h"
 
 #include <filesystem>
+#include <memory>
 #include <gtest/gtest.h>
 
 using namespace xsdmill;
 
 namespace {
 
-LibraryGuard g_library;
+// Started once the test program runs, after every file's static objects exist.
+class LibraryEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { m_library = std::make_unique<LibraryGuard>(); }
+    void TearDown() override { m_library.reset(); }
+
+private:
+    std::unique_ptr<LibraryGuard> m_library;
+};
+
+const auto* const g_library = ::testing::AddGlobalTestEnvironment(new LibraryEnvironment);
 
 // Sources no registered translator accepts answer -1 and write nothing.
 TEST(GenerateSchemaFrom, AnswersMinusOneAndWritesNothingWhenNoTranslatorAccepts)
