@@ -1,8 +1,40 @@
 #include "xsdmill/xml/dom/NativeVendor.h"
 
+#include "xsdmill/xml/DOMVendor.h"
+#include "xsdmill/xml/dom/Nodes.h"
+#include "xsdmill/xml/dom/Parser.h"
+
 namespace xsdmill {
 
-void StartNativeDOMVendor() { }
-void StopNativeDOMVendor() { }
+namespace {
+
+class TNativeDOMVendor final : public TDOMVendor {
+public:
+    NarrowString VendorDescription() override { return "xsdmill"; }
+    Ref<IDOMImplementation> CreateImplementation() override { return MakeRef<dom::NativeImplementation>(); }
+};
+
+TNativeDOMVendor* g_vendor;
+
+} // namespace
+
+void StartNativeDOMVendor()
+{
+    if (g_vendor)
+        return;
+    dom::InstallExternalEntityGuard();
+    g_vendor = new TNativeDOMVendor;
+    AddVendor(g_vendor);
+}
+
+void StopNativeDOMVendor()
+{
+    if (!g_vendor)
+        return;
+    RemoveVendor(g_vendor);
+    delete g_vendor;
+    g_vendor = nullptr;
+    dom::RemoveExternalEntityGuard();
+}
 
 } // namespace xsdmill

@@ -1,0 +1,118 @@
+#include "EngineTest.h"
+
+#include "xsdmill/base/Stream.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace xsdmill::testing {
+namespace {
+
+class SerializerTest : public EngineTest {
+protected:
+    static std::string Saved(IDOMDocument* document)
+    {
+        MemoryStream stream;
+        Query<IDOMPersist>(document)->SaveToStream(stream);
+        return std::string(stream.Bytes().begin(), stream.Bytes().end());
+    }
+};
+
+TEST_F(SerializerTest, EscapesTextAndAttributes)
+{
+    auto document = NewDocument();
+    auto element = document->CreateElement(u"e");
+    element->SetAttribute(u"a", u"<&>\"'");
+    element->AppendChild(document->CreateTextNode(u"<&>\"'\r\n"));
+    document->AppendChild(element);
+    EXPECT_EQ(XmlOf(element), u"<e a=\"&lt;&amp;&gt;&quot;'\">&lt;&amp;&gt;\"'\r\n</e>");
+}
+
+TEST_F(SerializerTest, EveryTopLevelNodeEndsWithCrLf)
+{
+    auto document = Parse(u"<?xml version=\"1.0\"?><!DOCTYPE r SYSTEM \"r.dtd\"><!--c--><r><a/><b></b></r><?p d?>");
+    EXPECT_EQ(Query<IDOMPersist>(document)->Xml(),
+        u"<?xml version=\"1.0\"?>\r\n<!DOCTYPE r SYSTEM \"r.dtd\">\r\n<!--c-->\r\n<r><a/><b/></r>\r\n<?p d?>\r\n");
+}
+
+TEST_F(SerializerTest, DeclaresNamespacesOnlyWhereNotInScope)
+{
+    auto document = NewDocument();
+    auto root = document->CreateElementNS(u"urn:s", u"s:schema");
+    document->AppendChild(root);
+    auto child = document->CreateElementNS(u"urn:s", u"s:element");
+    child->SetAttributeNS(u"urn:o", u"o:flag", u"1");
+    root->AppendChild(child);
+    auto plain = document->CreateElement(u"plain");
+    child->AppendChild(plain);
+    auto defaulted = document->CreateElementNS(u"urn:d", u"d");
+    root->AppendChild(defaulted);
+    defaulted->AppendChild(document->CreateElement(u"none"));
+    EXPECT_EQ(XmlOf(root),
+        u"<s:schema xmlns:s=\"urn:s\"><s:element xmlns:o=\"urn:o\" o:flag=\"1\"><plain/></s:element>"
+        u"<d xmlns=\"urn:d\"><none xmlns=\"\"/></d></s:schema>");
+
+    // A declaration the document holds is not repeated.
+    auto parsed = Parse(u"<p:a xmlns:p=\"urn:p\"><p:b/></p:a>");
+    EXPECT_EQ(XmlOf(parsed->DocumentElement()), u"<p:a xmlns:p=\"urn:p\"><p:b/></p:a>");
+    // A node written alone declares what it needs.
+    EXPECT_EQ(XmlOf(parsed->DocumentElement()->FirstChild()), u"<p:b xmlns:p=\"urn:p\"/>");
+}
+
+TEST_F(SerializerTest, WritesTheDeclaredEncoding)
+{
+    auto utf8 = Parse(u"<r>\u00e9\u20AC</r>");
+    EXPECT_EQ(Saved(utf8), "<r>\xC3\xA9\xE2\x82\xAC</r>\r\n");
+
+    auto latin1 = Parse(u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"\u20AC\">\u00e9\u20AC\U0001F600</r>");
+    EXPECT_EQ(Saved(latin1), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<r a=\"&#8364;\">\xE9&#8364;&#128512;</r>\r\n");
+
+    auto utf16 = Parse(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><r/>");
+    std::string bytes = Saved(utf16);
+    ASSERT_GE(bytes.size(), 4u);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\xFF\xFE<\0", 4));
+
+    auto windows = Parse(u"<?xml version=\"1.0\" encoding=\"windows-1252\"?><r>\u20AC\u0100</r>");
+    EXPECT_EQ(Saved(windows), "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<r>\x80&#256;</r>\r\n");
+
+    auto unknown = Parse(u"<?xml version=\"1.0\" encoding=\"no-such-encoding\"?><r/>");
+    EXPECT_THROW(Saved(unknown), DOMException);
+}
+
+TEST_F(SerializerTest, SavingToAFileReplacesItOnlyWhenComplete)
+{
+    auto directory = std::filesystem::temp_directory_path() / ("xsdmill-dom-save-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(directory);
+    auto target = directory / "out.xml";
+    { std::ofstream(target) << "previous"; }
+    auto read = [&] {
+        std::ifstream in(target, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+
+    auto document = Parse(u"<r>\u00e9</r>");
+    Query<IDOMPersist>(document)->Save(WideFromUtf8(target.string()));
+    EXPECT_EQ(read(), "<r>\xC3\xA9</r>\r\n");
+
+    // A character the encoding cannot hold in a comment fails the save: the target stays.
+    auto failing = Parse(u"<?xml version=\"1.0\" encoding=\"US-ASCII\"?><r><!--\u00e9--></r>");
+    EXPECT_THROW(Query<IDOMPersist>(failing)->Save(WideFromUtf8(target.string())), DOMException);
+    EXPECT_EQ(read(), "<r>\xC3\xA9</r>\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), std::filesystem::directory_iterator()), 1);
+    std::filesystem::remove_all(directory);
+}
+
+TEST_F(SerializerTest, RoundTripKeepsTheDocument)
+{
+    const char16_t* source = u"<?xml version=\"1.0\"?>\r\n<!DOCTYPE r [\n<!ENTITY e \"x\">\n]>\r\n"
+                             u"<r xmlns:q=\"urn:q\" q:a=\"1\"><![CDATA[a]]>b]]&gt;c]]&gt;<q:s>&amp;</q:s></r>\r\n";
+    auto document = Parse(source);
+    WideString once = XmlOf(document);
+    auto again = Parse(once);
+    EXPECT_EQ(XmlOf(again), once);
+}
+
+} // namespace
+} // namespace xsdmill::testing

@@ -1,0 +1,231 @@
+#include "xsdmill/xml/dom/CompactText.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace xsdmill::dom {
+
+struct CompactText::Block {
+    uint32_t length;
+    bool is8Bit;
+    // The characters follow the header.
+    uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(this + 1); }
+    char16_t* Units() { return reinterpret_cast<char16_t*>(this + 1); }
+
+    static Block* Allocate(size_t length, bool is8Bit)
+    {
+        size_t size = sizeof(Block) + length * (is8Bit ? 1 : 2);
+        auto* block = static_cast<Block*>(std::malloc(size));
+        if (!block)
+            throw std::bad_alloc();
+        block->length = static_cast<uint32_t>(length);
+        block->is8Bit = is8Bit;
+        return block;
+    }
+};
+
+CompactText& CompactText::operator=(CompactText&& other) noexcept
+{
+    if (this != &other) {
+        Clear();
+        m_block = other.m_block;
+        other.m_block = nullptr;
+    }
+    return *this;
+}
+
+void CompactText::Clear()
+{
+    std::free(m_block);
+    m_block = nullptr;
+}
+
+void CompactText::AssignFrom(const CompactText& other)
+{
+    Clear();
+    if (!other.m_block)
+        return;
+    size_t size = sizeof(Block) + other.m_block->length * (other.m_block->is8Bit ? 1 : 2);
+    m_block = static_cast<Block*>(std::malloc(size));
+    if (!m_block)
+        throw std::bad_alloc();
+    std::memcpy(m_block, other.m_block, size);
+}
+
+void CompactText::Assign(WideStringView text)
+{
+    Clear();
+    if (text.empty())
+        return;
+    bool fits8 = true;
+    for (char16_t c : text) {
+        if (c > 0xFF) {
+            fits8 = false;
+            break;
+        }
+    }
+    Block* block = Block::Allocate(text.size(), fits8);
+    if (fits8) {
+        uint8_t* out = block->Bytes();
+        for (size_t i = 0; i < text.size(); ++i)
+            out[i] = static_cast<uint8_t>(text[i]);
+    } else {
+        std::memcpy(block->Units(), text.data(), text.size() * 2);
+    }
+    m_block = block;
+}
+
+CompactText CompactText::FromUtf8(std::string_view utf8)
+{
+    CompactText result;
+    if (utf8.empty())
+        return result;
+    // Latin-1 holds the text when it is ASCII apart from two-byte sequences led by C2 or C3.
+    bool fits8 = true;
+    size_t characters = 0;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte < 0x80) {
+            ++characters;
+        } else if ((byte == 0xC2 || byte == 0xC3) && i + 1 < utf8.size()) {
+            ++characters;
+            ++i;
+        } else {
+            fits8 = false;
+            break;
+        }
+    }
+    if (fits8) {
+        Block* block = Block::Allocate(characters, true);
+        uint8_t* out = block->Bytes();
+        for (size_t i = 0; i < utf8.size(); ++i) {
+            auto byte = static_cast<unsigned char>(utf8[i]);
+            if (byte < 0x80) {
+                *out++ = byte;
+            } else {
+                *out++ = static_cast<uint8_t>(((byte & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
+                ++i;
+            }
+        }
+        result.m_block = block;
+        return result;
+    }
+    WideString wide;
+    wide.reserve(utf8.size());
+    AppendUtf8AsWide(utf8, wide);
+    result.Assign(wide);
+    return result;
+}
+
+size_t CompactText::Length() const
+{
+    return m_block ? m_block->length : 0;
+}
+
+bool CompactText::Is8Bit() const
+{
+    return !m_block || m_block->is8Bit;
+}
+
+const uint8_t* CompactText::Characters8() const
+{
+    return m_block ? m_block->Bytes() : nullptr;
+}
+
+const char16_t* CompactText::Characters16() const
+{
+    return m_block ? m_block->Units() : nullptr;
+}
+
+char16_t CompactText::At(size_t index) const
+{
+    return m_block->is8Bit ? m_block->Bytes()[index] : m_block->Units()[index];
+}
+
+WideString CompactText::ToWide() const
+{
+    WideString out;
+    AppendTo(out);
+    return out;
+}
+
+void CompactText::AppendTo(WideString& out) const
+{
+    if (!m_block)
+        return;
+    if (m_block->is8Bit) {
+        const uint8_t* bytes = m_block->Bytes();
+        size_t start = out.size();
+        out.resize(start + m_block->length);
+        for (size_t i = 0; i < m_block->length; ++i)
+            out[start + i] = bytes[i];
+    } else {
+        out.append(m_block->Units(), m_block->length);
+    }
+}
+
+bool CompactText::Equals(WideStringView text) const
+{
+    if (Length() != text.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (At(i) != text[i])
+            return false;
+    }
+    return true;
+}
+
+bool CompactText::IsWhiteSpace() const
+{
+    for (size_t i = 0, n = Length(); i < n; ++i) {
+        char16_t c = At(i);
+        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n')
+            return false;
+    }
+    return true;
+}
+
+void AppendUtf8AsWide(std::string_view utf8, WideString& out)
+{
+    size_t i = 0;
+    while (i < utf8.size()) {
+        auto byte = static_cast<unsigned char>(utf8[i]);
+        char32_t code;
+        size_t extra;
+        if (byte < 0x80) {
+            out.push_back(byte);
+            ++i;
+            continue;
+        } else if ((byte & 0xE0) == 0xC0) {
+            code = byte & 0x1F;
+            extra = 1;
+        } else if ((byte & 0xF0) == 0xE0) {
+            code = byte & 0x0F;
+            extra = 2;
+        } else if ((byte & 0xF8) == 0xF0) {
+            code = byte & 0x07;
+            extra = 3;
+        } else {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        if (i + extra >= utf8.size()) {
+            out.push_back(0xFFFD);
+            break;
+        }
+        for (size_t k = 1; k <= extra; ++k)
+            code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += extra + 1;
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(code));
+        }
+    }
+}
+
+} // namespace xsdmill::dom

@@ -1,0 +1,38 @@
+#pragma once
+
+// Names of nodes, stored once per document: every node of a document that has the same
+// qualified name in the same namespace points to the same entry.
+
+#include "xsdmill/base/Text.h"
+
+#include <memory>
+#include <unordered_map>
+
+namespace xsdmill::dom {
+
+struct QualifiedName {
+    WideString qualified;
+    WideString prefix;
+    WideString localName;
+    WideString namespaceURI;
+};
+
+class NameTable {
+public:
+    NameTable() = default;
+    NameTable(const NameTable&) = delete;
+    NameTable& operator=(const NameTable&) = delete;
+
+    // The prefix and local name are the parts of the qualified name around its first colon.
+    const QualifiedName* Intern(WideStringView qualified, WideStringView namespaceURI = {});
+
+private:
+    struct KeyHash {
+        size_t operator()(const WideString& key) const noexcept { return std::hash<WideString>()(key); }
+    };
+    // Keyed by the namespace URI, a NUL and the qualified name.
+    std::unordered_map<WideString, std::unique_ptr<QualifiedName>, KeyHash> m_names;
+    WideString m_key;
+};
+
+} // namespace xsdmill::dom

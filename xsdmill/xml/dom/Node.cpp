@@ -1,0 +1,527 @@
+#include "xsdmill/xml/dom/Nodes.h"
+
+#include "xsdmill/xml/DOMMessages.h"
+#include "xsdmill/xml/DOMVendor.h"
+#include "xsdmill/xml/dom/EngineMessages.h"
+#include "xsdmill/xml/dom/NodeLists.h"
+#include "xsdmill/xml/dom/Serializer.h"
+
+#include <utility>
+
+namespace xsdmill::dom {
+
+void NodeChain::Append(Node* node)
+{
+    node->m_previous = last;
+    node->m_next = nullptr;
+    if (last)
+        last->m_next = node;
+    else
+        first = node;
+    last = node;
+}
+
+void NodeChain::InsertBefore(Node* node, Node* before)
+{
+    if (!before) {
+        Append(node);
+        return;
+    }
+    node->m_next = before;
+    node->m_previous = before->m_previous;
+    if (before->m_previous)
+        before->m_previous->m_next = node;
+    else
+        first = node;
+    before->m_previous = node;
+}
+
+void NodeChain::Remove(Node* node)
+{
+    if (node->m_previous)
+        node->m_previous->m_next = node->m_next;
+    else
+        first = node->m_next;
+    if (node->m_next)
+        node->m_next->m_previous = node->m_previous;
+    else
+        last = node->m_previous;
+    node->m_previous = nullptr;
+    node->m_next = nullptr;
+}
+
+int NodeChain::Count() const
+{
+    int count = 0;
+    for (Node* node = first; node; node = node->m_next)
+        ++count;
+    return count;
+}
+
+Node* NodeChain::Item(int index) const
+{
+    if (index < 0)
+        return nullptr;
+    Node* node = first;
+    while (node && index-- > 0)
+        node = node->m_next;
+    return node;
+}
+
+Node::Node(Document* document, DOMNodeType kind)
+    : m_document(document)
+    , m_kind(static_cast<uint8_t>(kind))
+{
+}
+
+Node::~Node()
+{
+    delete m_rare;
+}
+
+void Node::AddRef()
+{
+    if (m_refCount++ == 0 && m_kind != DOCUMENT_NODE)
+        m_document->NodeReferenced();
+}
+
+void Node::Release()
+{
+    if (--m_refCount > 0)
+        return;
+    if (m_kind == DOCUMENT_NODE) {
+        static_cast<Document*>(this)->LastReferenceGone();
+        return;
+    }
+    Document* document = m_document;
+    if (!m_parent)
+        DestroyTree(this);
+    document->NodeUnreferenced();
+}
+
+void Node::DestroyTree(Node* root)
+{
+    std::vector<Node*> pending;
+    root->ReleaseOwned(pending);
+    while (!pending.empty()) {
+        Node* node = pending.back();
+        pending.pop_back();
+        node->ReleaseOwned(pending);
+        delete node;
+    }
+    delete root;
+}
+
+namespace {
+
+void ReleaseChain(NodeChain& chain, std::vector<Node*>& unreferenced)
+{
+    Node* node = chain.first;
+    while (node) {
+        Node* next = node->m_next;
+        node->m_parent = nullptr;
+        node->m_previous = nullptr;
+        node->m_next = nullptr;
+        if (node->RefCount() == 0)
+            unreferenced.push_back(node);
+        node = next;
+    }
+    chain = NodeChain();
+}
+
+void CollectChain(const NodeChain& chain, std::vector<Node*>& out)
+{
+    for (Node* node = chain.first; node; node = node->m_next)
+        out.push_back(node);
+}
+
+// Children proper, as opposed to the attributes, entities and notations a node also owns.
+bool IsChildOf(const Node* node, const Node* parent)
+{
+    return node->m_parent == parent && node->Kind() != ATTRIBUTE_NODE && node->Kind() != ENTITY_NODE && node->Kind() != NOTATION_NODE;
+}
+
+WideString KindName(DOMNodeType kind)
+{
+    switch (kind) {
+    case ELEMENT_NODE: return u"element";
+    case ATTRIBUTE_NODE: return u"attribute";
+    case TEXT_NODE: return u"text";
+    case CDATA_SECTION_NODE: return u"CDATA section";
+    case ENTITY_REFERENCE_NODE: return u"entity reference";
+    case ENTITY_NODE: return u"entity";
+    case PROCESSING_INSTRUCTION_NODE: return u"processing instruction";
+    case COMMENT_NODE: return u"comment";
+    case DOCUMENT_NODE: return u"document";
+    case DOCUMENT_TYPE_NODE: return u"document type";
+    case DOCUMENT_FRAGMENT_NODE: return u"document fragment";
+    case NOTATION_NODE: return u"notation";
+    }
+    return u"unknown";
+}
+
+} // namespace
+
+void Node::ReleaseOwned(std::vector<Node*>& unreferenced)
+{
+    ReleaseChain(m_children, unreferenced);
+}
+
+void Node::CollectOwned(std::vector<Node*>& out) const
+{
+    CollectChain(m_children, out);
+}
+
+void AttributeHolder::ReleaseOwned(std::vector<Node*>& unreferenced)
+{
+    Node::ReleaseOwned(unreferenced);
+    ReleaseChain(m_attributes, unreferenced);
+}
+
+void AttributeHolder::CollectOwned(std::vector<Node*>& out) const
+{
+    Node::CollectOwned(out);
+    CollectChain(m_attributes, out);
+}
+
+void DocumentType::ReleaseOwned(std::vector<Node*>& unreferenced)
+{
+    AttributeHolder::ReleaseOwned(unreferenced);
+    ReleaseChain(m_entities, unreferenced);
+    ReleaseChain(m_notations, unreferenced);
+}
+
+void DocumentType::CollectOwned(std::vector<Node*>& out) const
+{
+    AttributeHolder::CollectOwned(out);
+    CollectChain(m_entities, out);
+    CollectChain(m_notations, out);
+}
+
+Node* ToNodeOrNull(IDOMNode* node)
+{
+    if (!node)
+        return nullptr;
+    auto* engineNode = dynamic_cast<Node*>(node);
+    if (!engineNode)
+        throw DOMException(Format(Messages::ForeignNode, VendorName));
+    return engineNode;
+}
+
+Node* ToNode(IDOMNode* node)
+{
+    if (!node)
+        throw DOMException(WideString(DOMMessages::NodeCannotBeNull));
+    return ToNodeOrNull(node);
+}
+
+Document& Node::OwnerDocumentRef()
+{
+    return m_kind == DOCUMENT_NODE ? static_cast<Document&>(*this) : *m_document;
+}
+
+NodeRareData& Node::Rare()
+{
+    if (!m_rare)
+        m_rare = new NodeRareData;
+    return *m_rare;
+}
+
+Ref<IDOMNode> Node::ParentNode()
+{
+    return Ref<IDOMNode>(m_parent);
+}
+
+Ref<IDOMNodeList> Node::ChildNodes()
+{
+    auto& rare = Rare();
+    if (!rare.childNodes)
+        rare.childNodes = std::make_unique<ChildNodeList>(*this);
+    return Ref<IDOMNodeList>(rare.childNodes.get());
+}
+
+Ref<IDOMNode> Node::FirstChild()
+{
+    return Ref<IDOMNode>(m_children.first);
+}
+
+Ref<IDOMNode> Node::LastChild()
+{
+    return Ref<IDOMNode>(m_children.last);
+}
+
+Ref<IDOMNode> Node::PreviousSibling()
+{
+    return Ref<IDOMNode>(m_previous);
+}
+
+Ref<IDOMNode> Node::NextSibling()
+{
+    return Ref<IDOMNode>(m_next);
+}
+
+Ref<IDOMDocument> Node::OwnerDocument()
+{
+    return Ref<IDOMDocument>(m_document);
+}
+
+void Node::ChildrenChanged()
+{
+    if (m_rare && m_rare->childNodes)
+        m_rare->childNodes->Invalidate();
+}
+
+void Node::LinkChild(Node* child, Node* before)
+{
+    m_children.InsertBefore(child, before);
+    child->m_parent = this;
+    ChildrenChanged();
+}
+
+void Node::UnlinkChild(Node* child)
+{
+    m_children.Remove(child);
+    child->m_parent = nullptr;
+    ChildrenChanged();
+}
+
+void Node::CheckCanTake(Node* child, Node* replacing)
+{
+    DOMNodeType kind = child->Kind();
+    if (!AcceptsChild(kind))
+        throw DOMException(Format(Messages::HierarchyRequest, KindName(kind), KindName(Kind())));
+    // Only a node with children can be an ancestor of this one: leaves skip the walk up.
+    if (child == this)
+        throw DOMException(WideString(Messages::InsertAncestor));
+    if (child->m_children.first) {
+        for (Node* ancestor = m_parent; ancestor; ancestor = ancestor->m_parent) {
+            if (ancestor == child)
+                throw DOMException(WideString(Messages::InsertAncestor));
+        }
+    }
+    if (m_kind != DOCUMENT_NODE)
+        return;
+    auto& document = static_cast<Document&>(*this);
+    if (kind == ELEMENT_NODE) {
+        Element* existing = document.FirstElementChild();
+        if (existing && existing != replacing && existing != child)
+            throw DOMException(WideString(Messages::SecondDocumentElement));
+    } else if (kind == DOCUMENT_TYPE_NODE) {
+        DocumentType* existing = document.FirstDocumentType();
+        if (existing && existing != replacing && existing != child)
+            throw DOMException(WideString(Messages::SecondDocumentType));
+    } else if (kind == TEXT_NODE) {
+        if (!static_cast<TextNode*>(child)->m_data.IsWhiteSpace())
+            throw DOMException(WideString(Messages::TextAtDocumentLevel));
+    }
+}
+
+Node* Node::InsertChecked(Node* newChild, Node* before, Node* replacing)
+{
+    Document& document = OwnerDocumentRef();
+    if (newChild->Kind() == DOCUMENT_FRAGMENT_NODE) {
+        std::vector<Node*> moving;
+        int elements = 0;
+        for (Node* child = newChild->m_children.first; child; child = child->m_next) {
+            CheckCanTake(child, replacing);
+            if (child->Kind() == ELEMENT_NODE && ++elements > 1 && m_kind == DOCUMENT_NODE)
+                throw DOMException(WideString(Messages::SecondDocumentElement));
+            moving.push_back(child);
+        }
+        if (newChild->m_document != &document)
+            document.Adopt(newChild);
+        for (Node* child : moving) {
+            newChild->UnlinkChild(child);
+            LinkChild(child, before);
+        }
+        return newChild;
+    }
+    CheckCanTake(newChild, replacing);
+    if (newChild == before)
+        return newChild;
+    if (newChild->m_document != &document)
+        document.Adopt(newChild);
+    else if (newChild->m_parent)
+        newChild->m_parent->UnlinkChild(newChild);
+    LinkChild(newChild, before);
+    return newChild;
+}
+
+Ref<IDOMNode> Node::InsertBefore(IDOMNode* newChild, IDOMNode* refChild)
+{
+    Node* node = ToNode(newChild);
+    Node* before = ToNode(refChild);
+    if (!IsChildOf(before, this))
+        throw DOMException(WideString(Messages::NotAChild));
+    Ref<IDOMNode> result(node);
+    InsertChecked(node, before, nullptr);
+    return result;
+}
+
+Ref<IDOMNode> Node::AppendChild(IDOMNode* newChild)
+{
+    Node* node = ToNode(newChild);
+    // The very object passed in is answered, not another view of the node.
+    Ref<IDOMNode> result(newChild);
+    InsertChecked(node, nullptr, nullptr);
+    return result;
+}
+
+Ref<IDOMNode> Node::ReplaceChild(IDOMNode* newChild, IDOMNode* oldChild)
+{
+    Node* node = ToNode(newChild);
+    Node* old = ToNode(oldChild);
+    if (!IsChildOf(old, this))
+        throw DOMException(WideString(Messages::NotAChild));
+    Ref<IDOMNode> result(old);
+    if (node == old)
+        return result;
+    InsertChecked(node, old, old);
+    UnlinkChild(old);
+    return result;
+}
+
+Ref<IDOMNode> Node::RemoveChild(IDOMNode* child)
+{
+    Node* node = ToNode(child);
+    if (!IsChildOf(node, this))
+        throw DOMException(WideString(Messages::NotAChild));
+    Ref<IDOMNode> result(node);
+    UnlinkChild(node);
+    return result;
+}
+
+Node* Node::CloneInto(Document& target, bool deep)
+{
+    Ref<Node> copy(CloneShallowInto(target));
+    if (deep) {
+        std::vector<std::pair<Node*, Node*>> pending { { this, copy.get() } };
+        while (!pending.empty()) {
+            auto [source, destination] = pending.back();
+            pending.pop_back();
+            for (Node* child = source->m_children.first; child; child = child->m_next) {
+                Node* childCopy = child->CloneShallowInto(target);
+                destination->LinkChild(childCopy);
+                if (child->m_children.first)
+                    pending.emplace_back(child, childCopy);
+            }
+        }
+    }
+    // The caller takes over the reference this function held.
+    return copy.leak();
+}
+
+Ref<IDOMNode> Node::CloneNode(bool deep)
+{
+    Node* copy = CloneInto(OwnerDocumentRef(), deep);
+    Ref<IDOMNode> result(copy);
+    copy->Release();
+    return result;
+}
+
+void Node::Normalize()
+{
+    std::vector<Node*> pending { this };
+    while (!pending.empty()) {
+        Node* parent = pending.back();
+        pending.pop_back();
+        Node* child = parent->m_children.first;
+        while (child) {
+            Node* next = child->m_next;
+            if (child->Kind() == TEXT_NODE) {
+                auto* text = static_cast<TextNode*>(child);
+                if (next && next->Kind() == TEXT_NODE) {
+                    WideString merged = text->m_data.ToWide();
+                    while (next && next->Kind() == TEXT_NODE) {
+                        static_cast<TextNode*>(next)->m_data.AppendTo(merged);
+                        Node* after = next->m_next;
+                        parent->UnlinkChild(next);
+                        if (next->RefCount() == 0)
+                            DestroyTree(next);
+                        next = after;
+                    }
+                    text->m_data.Assign(merged);
+                }
+                if (text->m_data.IsEmpty()) {
+                    parent->UnlinkChild(text);
+                    if (text->RefCount() == 0)
+                        DestroyTree(text);
+                }
+            } else if (child->m_children.first) {
+                pending.push_back(child);
+            }
+            child = next;
+        }
+    }
+}
+
+bool HasCoreFeature(WideStringView feature, WideStringView version)
+{
+    bool known = EqualsIgnoringAsciiCase(feature, u"Core") || EqualsIgnoringAsciiCase(feature, u"XML");
+    return known && (version.empty() || version == u"1.0" || version == u"2.0");
+}
+
+bool Node::Supports(const WideString& feature, const WideString& version)
+{
+    return HasCoreFeature(feature, version);
+}
+
+WideString Node::Text()
+{
+    WideString text;
+    Node* node = m_children.first;
+    while (node) {
+        if (node->Kind() == TEXT_NODE || node->Kind() == CDATA_SECTION_NODE)
+            static_cast<TextNode*>(node)->m_data.AppendTo(text);
+        if (node->m_children.first) {
+            node = node->m_children.first;
+            continue;
+        }
+        while (node && node != this && !node->m_next)
+            node = node->m_parent;
+        if (!node || node == this)
+            break;
+        node = node->m_next;
+    }
+    return text;
+}
+
+void Node::SetText(const WideString& text)
+{
+    if (m_kind != ELEMENT_NODE && m_kind != DOCUMENT_FRAGMENT_NODE && m_kind != ENTITY_REFERENCE_NODE)
+        throw DOMException(Format(Messages::NotText, KindName(Kind())));
+    while (Node* child = m_children.first) {
+        UnlinkChild(child);
+        if (child->RefCount() == 0)
+            DestroyTree(child);
+    }
+    if (!text.empty())
+        LinkChild(new TextNode(m_document, CompactText(text)));
+}
+
+WideString Node::Xml()
+{
+    return SerializeToText(*this);
+}
+
+WideString Node::TransformNode(IDOMNode*)
+{
+    RaiseNotSupported(u"transformNode", VendorName);
+}
+
+void Node::TransformNodeToDocument(IDOMNode*, IDOMDocument*)
+{
+    RaiseNotSupported(u"transformNodeToObject", VendorName);
+}
+
+Ref<IDOMNode> Node::SelectNode(const WideString&)
+{
+    RaiseNotSupported(u"selectSingleNode", VendorName);
+}
+
+Ref<IDOMNodeList> Node::SelectNodes(const WideString&)
+{
+    RaiseNotSupported(u"selectNodes", VendorName);
+}
+
+} // namespace xsdmill::dom

@@ -1,0 +1,184 @@
+#include "xsdmill/xml/dom/NodeLists.h"
+
+#include "xsdmill/xml/DOMVendor.h"
+#include "xsdmill/xml/dom/EngineMessages.h"
+
+namespace xsdmill::dom {
+
+Ref<IDOMNode> ChildNodeList::Item(int index)
+{
+    if (index < 0)
+        return nullptr;
+    // Start from the cached position when it is nearer than the first child.
+    Node* node = m_owner.m_children.first;
+    int position = 0;
+    if (m_cachedNode && m_cachedIndex <= index) {
+        node = m_cachedNode;
+        position = m_cachedIndex;
+    } else if (m_cachedNode && index < m_cachedIndex && m_cachedIndex - index < index) {
+        node = m_cachedNode;
+        position = m_cachedIndex;
+        while (node && position > index) {
+            node = node->m_previous;
+            --position;
+        }
+    }
+    while (node && position < index) {
+        node = node->m_next;
+        ++position;
+    }
+    if (!node)
+        return nullptr;
+    m_cachedNode = node;
+    m_cachedIndex = index;
+    return Ref<IDOMNode>(node);
+}
+
+int ChildNodeList::Length()
+{
+    if (m_cachedLength < 0)
+        m_cachedLength = m_owner.m_children.Count();
+    return m_cachedLength;
+}
+
+Ref<IDOMNode> StaticNodeList::Item(int index)
+{
+    if (index < 0 || index >= Length())
+        return nullptr;
+    return Ref<IDOMNode>(m_nodes[static_cast<size_t>(index)].get());
+}
+
+Ref<IDOMNode> NamedChainMap::Item(int index)
+{
+    return Ref<IDOMNode>(m_chain.Item(index));
+}
+
+Ref<IDOMNode> NamedChainMap::GetNamedItem(const WideString& name)
+{
+    for (Node* node = m_chain.first; node; node = node->m_next) {
+        if (static_cast<NamedNode*>(node)->m_name->qualified == name)
+            return Ref<IDOMNode>(node);
+    }
+    return nullptr;
+}
+
+Ref<IDOMNode> NamedChainMap::GetNamedItemNS(const WideString& namespaceURI, const WideString& localName)
+{
+    for (Node* node = m_chain.first; node; node = node->m_next) {
+        auto* name = static_cast<NamedNode*>(node)->m_name;
+        if (name->localName == localName && name->namespaceURI == namespaceURI)
+            return Ref<IDOMNode>(node);
+    }
+    return nullptr;
+}
+
+Element& NamedChainMap::WritableElement()
+{
+    if (m_content != Content::Attributes || m_owner.Kind() != ELEMENT_NODE)
+        throw DOMException(WideString(Messages::ReadOnlyMap));
+    return static_cast<Element&>(m_owner);
+}
+
+Attr& NamedChainMap::AttributeArgument(IDOMNode* node)
+{
+    Node* argument = ToNode(node);
+    if (argument->Kind() != ATTRIBUTE_NODE)
+        throw DOMException(Format(Messages::NotAnAttribute, argument->NodeName()));
+    return static_cast<Attr&>(*argument);
+}
+
+Ref<IDOMNode> NamedChainMap::SetNamedItem(IDOMNode* node)
+{
+    Element& element = WritableElement();
+    Attr& attribute = AttributeArgument(node);
+    return Ref<IDOMNode>(element.PutAttribute(&attribute, false).get());
+}
+
+Ref<IDOMNode> NamedChainMap::SetNamedItemNS(IDOMNode* node)
+{
+    Element& element = WritableElement();
+    Attr& attribute = AttributeArgument(node);
+    return Ref<IDOMNode>(element.PutAttribute(&attribute, true).get());
+}
+
+Ref<IDOMNode> NamedChainMap::RemoveNamedItem(const WideString& name)
+{
+    Element& element = WritableElement();
+    Ref<Attr> attribute = element.FindAttribute(name);
+    if (attribute)
+        element.RemoveAttributeNode(attribute.get());
+    return Ref<IDOMNode>(attribute.get());
+}
+
+Ref<IDOMNode> NamedChainMap::RemoveNamedItemNS(const WideString& namespaceURI, const WideString& localName)
+{
+    Element& element = WritableElement();
+    Ref<Attr> attribute = element.FindAttributeNS(namespaceURI, localName);
+    if (attribute)
+        element.RemoveAttributeNode(attribute.get());
+    return Ref<IDOMNode>(attribute.get());
+}
+
+namespace {
+
+template<typename Matches>
+Ref<StaticNodeList> CollectElements(Node& root, Matches matches)
+{
+    auto list = MakeRef<StaticNodeList>();
+    // Preorder without recursion: down to the first child, else to the next sibling of the
+    // nearest ancestor that has one.
+    Node* node = root.m_children.first;
+    while (node) {
+        if (node->Kind() == ELEMENT_NODE && matches(static_cast<Element&>(*node)))
+            list->m_nodes.emplace_back(node);
+        if (node->m_children.first) {
+            node = node->m_children.first;
+            continue;
+        }
+        while (node && node != &root && !node->m_next)
+            node = node->m_parent;
+        if (!node || node == &root)
+            break;
+        node = node->m_next;
+    }
+    return list;
+}
+
+} // namespace
+
+Ref<StaticNodeList> ElementsByTagName(Node& root, WideStringView name)
+{
+    bool any = name == u"*";
+    return CollectElements(root, [&](Element& element) { return any || element.m_name->qualified == name; });
+}
+
+Ref<StaticNodeList> ElementsByTagNameNS(Node& root, WideStringView namespaceURI, WideStringView localName)
+{
+    bool anyNamespace = namespaceURI == u"*";
+    bool anyName = localName == u"*";
+    return CollectElements(root, [&](Element& element) {
+        return (anyNamespace || element.m_name->namespaceURI == namespaceURI) && (anyName || element.m_name->localName == localName);
+    });
+}
+
+} // namespace xsdmill::dom
+
+namespace xsdmill::dom {
+
+Ref<IDOMNamedNodeMap> DocumentType::Entities()
+{
+    auto& rare = Rare();
+    if (!rare.entities)
+        rare.entities = std::make_unique<NamedChainMap>(*this, m_entities, NamedChainMap::Content::Entities);
+    return Ref<IDOMNamedNodeMap>(rare.entities.get());
+}
+
+Ref<IDOMNamedNodeMap> DocumentType::Notations()
+{
+    auto& rare = Rare();
+    if (!rare.notations)
+        rare.notations = std::make_unique<NamedChainMap>(*this, m_notations, NamedChainMap::Content::Notations);
+    return Ref<IDOMNamedNodeMap>(rare.notations.get());
+}
+
+} // namespace xsdmill::dom

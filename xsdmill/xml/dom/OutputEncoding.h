@@ -1,0 +1,27 @@
+#pragma once
+
+// Turns UTF-16 text into the bytes of an output encoding.
+
+#include "xsdmill/base/Stream.h"
+#include "xsdmill/base/Text.h"
+
+#include <memory>
+
+namespace xsdmill::dom {
+
+class OutputEncoder {
+public:
+    virtual ~OutputEncoder() = default;
+    // Whether the encoding holds the character (a lone surrogate half counts as held when
+    // the encoding is a Unicode one).
+    virtual bool CanEncode(char32_t character) = 0;
+    // Writes the text; every character in it must be encodable.
+    virtual void Encode(const char16_t* text, size_t length, Stream& out) = 0;
+    // The byte-order mark or other prefix the encoding starts with.
+    virtual void Begin(Stream&) { }
+
+    // Throws DOMException naming the encoding when it cannot be written.
+    static std::unique_ptr<OutputEncoder> ForName(WideStringView encoding);
+};
+
+} // namespace xsdmill::dom

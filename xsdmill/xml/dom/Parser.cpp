@@ -1,0 +1,693 @@
+#include "xsdmill/xml/dom/Parser.h"
+
+#include "xsdmill/base/Exception.h"
+#include "xsdmill/xml/dom/EngineMessages.h"
+#include "xsdmill/xml/dom/NameChecks.h"
+#include "xsdmill/xml/dom/Nodes.h"
+
+#include <libxml/SAX2.h>
+#include <libxml/entities.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace xsdmill::dom {
+
+namespace {
+
+// Where the bytes come from. The first bytes are kept to find the XML declaration.
+class InputReader {
+public:
+    virtual ~InputReader() = default;
+    int Read(char* buffer, int length)
+    {
+        size_t count = ReadSome(buffer, static_cast<size_t>(length));
+        if (m_head.size() < HeadSize)
+            m_head.append(buffer, std::min(count, HeadSize - m_head.size()));
+        return static_cast<int>(count);
+    }
+    const std::string& Head() const { return m_head; }
+
+protected:
+    virtual size_t ReadSome(char* buffer, size_t length) = 0;
+
+private:
+    static constexpr size_t HeadSize = 1024;
+    std::string m_head;
+};
+
+class StreamReader final : public InputReader {
+public:
+    explicit StreamReader(Stream& stream)
+        : m_stream(stream)
+    {
+    }
+
+private:
+    size_t ReadSome(char* buffer, size_t length) override { return m_stream.Read(buffer, length); }
+    Stream& m_stream;
+};
+
+class MemoryReader final : public InputReader {
+public:
+    explicit MemoryReader(std::string bytes)
+        : m_bytes(std::move(bytes))
+    {
+    }
+
+private:
+    size_t ReadSome(char* buffer, size_t length) override
+    {
+        size_t count = std::min(length, m_bytes.size() - m_position);
+        std::memcpy(buffer, m_bytes.data() + m_position, count);
+        m_position += count;
+        return count;
+    }
+    std::string m_bytes;
+    size_t m_position { 0 };
+};
+
+// The XML declaration's pseudo-attributes as the source writes them, or nothing when the
+// source has no declaration. UTF-16 sources are read in their byte order.
+bool FindDeclaration(const std::string& head, WideString& data)
+{
+    WideString text;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(head.data());
+    size_t size = head.size();
+    if (size >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0x3C && bytes[1] == 0x00))) {
+        for (size_t i = (bytes[0] == 0xFF ? 2 : 0); i + 1 < size; i += 2)
+            text.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
+    } else if (size >= 2 && ((bytes[0] == 0xFE && bytes[1] == 0xFF) || (bytes[0] == 0x00 && bytes[1] == 0x3C))) {
+        for (size_t i = (bytes[0] == 0xFE ? 2 : 0); i + 1 < size; i += 2)
+            text.push_back(static_cast<char16_t>((bytes[i] << 8) | bytes[i + 1]));
+    } else {
+        size_t start = (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) ? 3 : 0;
+        for (size_t i = start; i < size; ++i)
+            text.push_back(bytes[i]);
+    }
+    if (text.size() < 6 || text.compare(0, 5, u"<?xml") != 0)
+        return false;
+    char16_t after = text[5];
+    if (after != u' ' && after != u'\t' && after != u'\r' && after != u'\n')
+        return false;
+    size_t end = text.find(u"?>", 5);
+    if (end == WideString::npos)
+        return false;
+    size_t first = text.find_first_not_of(u" \t\r\n", 5);
+    size_t last = text.find_last_not_of(u" \t\r\n", end - 1);
+    data = first < end ? text.substr(first, last - first + 1) : WideString();
+    return true;
+}
+
+WideString WideFromXml(const xmlChar* text)
+{
+    WideString out;
+    if (text)
+        AppendUtf8AsWide(reinterpret_cast<const char*>(text), out);
+    return out;
+}
+
+WideString TrimmedMessage(const char* message)
+{
+    WideString text = WideFromXml(reinterpret_cast<const xmlChar*>(message));
+    while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r' || text.back() == u' '))
+        text.pop_back();
+    return text;
+}
+
+class Builder;
+thread_local Builder* t_builder = nullptr;
+xmlExternalEntityLoader g_previousLoader = nullptr;
+
+struct NameKey {
+    const xmlChar* localName;
+    const xmlChar* prefix;
+    const xmlChar* uri;
+    bool operator==(const NameKey&) const = default;
+};
+
+struct NameKeyHash {
+    size_t operator()(const NameKey& key) const noexcept
+    {
+        auto h = reinterpret_cast<size_t>(key.localName);
+        h = h * 31 + reinterpret_cast<size_t>(key.prefix);
+        return h * 31 + reinterpret_cast<size_t>(key.uri);
+    }
+};
+
+class Builder {
+public:
+    Builder(Document& document, WideString url)
+        : m_document(document)
+        , m_current(&document)
+        , m_url(std::move(url))
+        , m_preserveByDefault(document.PreserveWhiteSpace())
+        , m_preserve(m_preserveByDefault)
+        , m_resolveExternals(document.ResolveExternals())
+        , m_validate(document.Validate())
+    {
+    }
+
+    bool Run(InputReader& reader, bool textInput);
+
+    // SAX events.
+    void StartDocument(xmlParserCtxtPtr context);
+    void InternalSubset(const xmlChar* name, const xmlChar* externalId, const xmlChar* systemId);
+    void StartElement(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount, const xmlChar** attributes);
+    void EndElement();
+    void Characters(const xmlChar* text, int length);
+    void CDataBlock(const xmlChar* text, int length);
+    void Comment(const xmlChar* text);
+    void Instruction(const xmlChar* target, const xmlChar* data);
+    void Reference(const xmlChar* name);
+    void EndDocument() { FlushText(); }
+    void Error(const xmlError& error);
+    void Fail(const WideString& reason);
+
+    bool ResolveExternals() const { return m_resolveExternals; }
+    bool Validating() const { return m_validate; }
+    xmlParserCtxtPtr Context() const { return m_context; }
+
+private:
+    void Append(Node* node)
+    {
+        m_current->LinkChild(node);
+        m_lastCData = nullptr;
+    }
+    void FlushText();
+    const QualifiedName* NameOf(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri);
+    void FinishDocumentType(xmlDocPtr libxmlDocument);
+
+    Document& m_document;
+    Node* m_current;
+    WideString m_url;
+    bool m_preserveByDefault;
+    bool m_preserve;
+    bool m_resolveExternals;
+    bool m_validate;
+    std::vector<bool> m_preserveStack;
+    std::string m_pendingText;
+    CDATASection* m_lastCData { nullptr };
+    DocumentType* m_doctype { nullptr };
+    InputReader* m_reader { nullptr };
+    xmlParserCtxtPtr m_context { nullptr };
+    std::unordered_map<NameKey, const QualifiedName*, NameKeyHash> m_names;
+    WideString m_nameBuffer;
+    bool m_failed { false };
+    ParseErrorInfo m_error;
+};
+
+const QualifiedName* Builder::NameOf(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri)
+{
+    NameKey key { localName, prefix, uri };
+    auto found = m_names.find(key);
+    if (found != m_names.end())
+        return found->second;
+    m_nameBuffer.clear();
+    if (prefix) {
+        AppendUtf8AsWide(reinterpret_cast<const char*>(prefix), m_nameBuffer);
+        m_nameBuffer.push_back(u':');
+    }
+    AppendUtf8AsWide(reinterpret_cast<const char*>(localName), m_nameBuffer);
+    const QualifiedName* name = m_document.Names().Intern(m_nameBuffer, WideFromXml(uri));
+    m_names.emplace(key, name);
+    return name;
+}
+
+void Builder::FlushText()
+{
+    if (m_pendingText.empty())
+        return;
+    bool whiteSpace = m_pendingText.find_first_not_of(" \t\r\n") == std::string::npos;
+    if ((!whiteSpace || m_preserve) && m_current != &m_document)
+        Append(new TextNode(&m_document, CompactText::FromUtf8(m_pendingText)));
+    m_pendingText.clear();
+}
+
+void Builder::StartDocument(xmlParserCtxtPtr)
+{
+    WideString declaration;
+    if (FindDeclaration(m_reader->Head(), declaration))
+        Append(new ProcessingInstruction(&m_document, m_document.Names().Intern(u"xml"), CompactText(declaration)));
+}
+
+void Builder::InternalSubset(const xmlChar* name, const xmlChar* externalId, const xmlChar* systemId)
+{
+    FlushText();
+    m_doctype = new DocumentType(&m_document, m_document.Names().Intern(WideFromXml(name)));
+    m_doctype->SetIdentifiers(WideFromXml(externalId), WideFromXml(systemId));
+    Append(m_doctype);
+}
+
+void Builder::StartElement(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount, const xmlChar** attributes)
+{
+    FlushText();
+    auto* element = new Element(&m_document, NameOf(localName, prefix, uri));
+    Append(element);
+    m_preserveStack.push_back(m_preserve);
+    for (int i = 0; i < namespaceCount; ++i) {
+        const xmlChar* declaredPrefix = namespaces[2 * i];
+        const xmlChar* declaredUri = namespaces[2 * i + 1];
+        // The name of a declaration: xmlns, or xmlns as the prefix of the declared one.
+        m_nameBuffer.assign(u"xmlns");
+        if (declaredPrefix) {
+            m_nameBuffer.push_back(u':');
+            AppendUtf8AsWide(reinterpret_cast<const char*>(declaredPrefix), m_nameBuffer);
+        }
+        const QualifiedName* name = m_document.Names().Intern(m_nameBuffer, XMLNSNamespace);
+        CompactText value = declaredUri ? CompactText::FromUtf8(reinterpret_cast<const char*>(declaredUri)) : CompactText();
+        element->AppendAttribute(new Attr(&m_document, name, std::move(value)));
+    }
+    for (int i = 0; i < attributeCount; ++i) {
+        const xmlChar** attribute = attributes + 5 * i;
+        auto* value = reinterpret_cast<const char*>(attribute[3]);
+        auto* valueEnd = reinterpret_cast<const char*>(attribute[4]);
+        std::string_view text(value, static_cast<size_t>(valueEnd - value));
+        auto* node = new Attr(&m_document, NameOf(attribute[0], attribute[1], attribute[2]), CompactText::FromUtf8(text));
+        if (i >= attributeCount - defaultedCount)
+            node->MarkDefaulted();
+        element->AppendAttribute(node);
+        if (attribute[1] && std::strcmp(reinterpret_cast<const char*>(attribute[1]), "xml") == 0
+            && std::strcmp(reinterpret_cast<const char*>(attribute[0]), "space") == 0) {
+            if (text == "preserve")
+                m_preserve = true;
+            else if (text == "default")
+                m_preserve = m_preserveByDefault;
+        }
+    }
+    m_current = element;
+}
+
+void Builder::EndElement()
+{
+    FlushText();
+    m_lastCData = nullptr;
+    if (m_current->m_parent)
+        m_current = m_current->m_parent;
+    if (!m_preserveStack.empty()) {
+        m_preserve = m_preserveStack.back();
+        m_preserveStack.pop_back();
+    }
+}
+
+void Builder::Characters(const xmlChar* text, int length)
+{
+    m_pendingText.append(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
+    m_lastCData = nullptr;
+}
+
+void Builder::CDataBlock(const xmlChar* text, int length)
+{
+    FlushText();
+    std::string_view data(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
+    if (m_lastCData) {
+        // The parser may hand one section over in pieces.
+        WideString joined = m_lastCData->m_data.ToWide();
+        AppendUtf8AsWide(data, joined);
+        m_lastCData->m_data.Assign(joined);
+        return;
+    }
+    auto* section = new CDATASection(&m_document, CompactText::FromUtf8(data));
+    Append(section);
+    m_lastCData = section;
+}
+
+void Builder::Comment(const xmlChar* text)
+{
+    FlushText();
+    Append(new dom::Comment(&m_document, CompactText::FromUtf8(reinterpret_cast<const char*>(text))));
+}
+
+void Builder::Instruction(const xmlChar* target, const xmlChar* data)
+{
+    FlushText();
+    CompactText text = data ? CompactText::FromUtf8(reinterpret_cast<const char*>(data)) : CompactText();
+    Append(new ProcessingInstruction(&m_document, m_document.Names().Intern(WideFromXml(target)), std::move(text)));
+}
+
+void Builder::Reference(const xmlChar* name)
+{
+    FlushText();
+    Append(new EntityReference(&m_document, m_document.Names().Intern(WideFromXml(name))));
+}
+
+void Builder::Error(const xmlError& error)
+{
+    if (error.level == XML_ERR_WARNING || m_error.code != 0)
+        return;
+    m_error.code = error.code ? error.code : -1;
+    m_error.reason = TrimmedMessage(error.message);
+    m_error.line = error.line;
+    m_error.linePos = error.int2;
+    m_error.url = error.file ? WideFromXml(reinterpret_cast<const xmlChar*>(error.file)) : m_url;
+    auto* context = static_cast<xmlParserCtxtPtr>(error.ctxt);
+    if (context && context->input && context->input->base && context->input->cur) {
+        xmlParserInputPtr input = context->input;
+        const xmlChar* cur = input->cur;
+        const xmlChar* end = input->end ? input->end : cur + std::strlen(reinterpret_cast<const char*>(cur));
+        if (cur > end)
+            cur = end;
+        // The line that holds the position, or the one before when the position is the line break.
+        const xmlChar* start = cur;
+        if (start > input->base && start == end)
+            --start;
+        while (start > input->base && start[-1] != '\n' && start[-1] != '\r')
+            --start;
+        const xmlChar* stop = cur;
+        while (stop < end && *stop != '\n' && *stop != '\r')
+            ++stop;
+        m_error.srcText.clear();
+        AppendUtf8AsWide(std::string_view(reinterpret_cast<const char*>(start), static_cast<size_t>(stop - start)), m_error.srcText);
+        m_error.filePos = static_cast<int>(input->consumed + static_cast<unsigned long>(input->cur - input->base));
+    }
+}
+
+void Builder::Fail(const WideString& reason)
+{
+    m_failed = true;
+    if (m_error.code == 0) {
+        m_error.code = XML_ERR_INTERNAL_ERROR;
+        m_error.reason = reason;
+        m_error.url = m_url;
+    }
+    if (m_context)
+        xmlStopParser(m_context);
+}
+
+void Builder::FinishDocumentType(xmlDocPtr libxmlDocument)
+{
+    if (!m_doctype || !libxmlDocument || !libxmlDocument->intSubset)
+        return;
+    xmlDtdPtr dtd = libxmlDocument->intSubset;
+    xmlBufferPtr buffer = xmlBufferCreate();
+    for (xmlNodePtr node = dtd->children; node; node = node->next) {
+        if (node->type == XML_ENTITY_DECL) {
+            auto* declaration = reinterpret_cast<xmlEntityPtr>(node);
+            if (declaration->etype == XML_INTERNAL_GENERAL_ENTITY || declaration->etype == XML_EXTERNAL_GENERAL_PARSED_ENTITY
+                || declaration->etype == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY) {
+                auto* entity = new Entity(&m_document, m_document.Names().Intern(WideFromXml(declaration->name)));
+                entity->m_publicId = WideFromXml(declaration->ExternalID);
+                entity->m_systemId = WideFromXml(declaration->SystemID);
+                if (declaration->etype == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY)
+                    entity->m_notationName = WideFromXml(declaration->content);
+                else if (declaration->etype == XML_INTERNAL_GENERAL_ENTITY)
+                    entity->m_value = WideFromXml(declaration->content);
+                m_doctype->m_entities.Append(entity);
+                entity->m_parent = m_doctype;
+            }
+        }
+        xmlNodeDump(buffer, libxmlDocument, node, 0, 0);
+    }
+    if (dtd->notations) {
+        xmlHashScan(static_cast<xmlHashTablePtr>(dtd->notations), [](void* payload, void* data, const xmlChar*) {
+            auto* declaration = static_cast<xmlNotationPtr>(payload);
+            auto* builder = static_cast<Builder*>(data);
+            auto& document = builder->m_document;
+            auto* notation = new Notation(&document, document.Names().Intern(WideFromXml(declaration->name)));
+            notation->m_publicId = WideFromXml(declaration->PublicID);
+            notation->m_systemId = WideFromXml(declaration->SystemID);
+            builder->m_doctype->m_notations.Append(notation);
+            notation->m_parent = builder->m_doctype;
+        }, this);
+    }
+    m_doctype->m_internalSubset = WideFromXml(xmlBufferContent(buffer));
+    while (!m_doctype->m_internalSubset.empty() && m_doctype->m_internalSubset.back() == u'\n')
+        m_doctype->m_internalSubset.pop_back();
+    xmlBufferFree(buffer);
+}
+
+// The SAX handlers: each passes the event to the builder of this thread's parse, keeps the
+// document type declarations in libxml2's own DTD (entities are looked up there), and feeds
+// libxml2's tree as well when validating, since its validation runs on that tree.
+template<typename Function>
+void Guarded(Function function)
+{
+    Builder* builder = t_builder;
+    if (!builder)
+        return;
+    try {
+        function(*builder);
+    } catch (const Exception& exception) {
+        builder->Fail(exception.Message());
+    } catch (const std::exception& exception) {
+        builder->Fail(WideFromUtf8(exception.what()));
+    }
+}
+
+void OnStartDocument(void* context)
+{
+    xmlSAX2StartDocument(context);
+    Guarded([&](Builder& builder) { builder.StartDocument(static_cast<xmlParserCtxtPtr>(context)); });
+}
+
+void OnEndDocument(void* context)
+{
+    xmlSAX2EndDocument(context);
+    Guarded([&](Builder& builder) { builder.EndDocument(); });
+}
+
+void OnInternalSubset(void* context, const xmlChar* name, const xmlChar* externalId, const xmlChar* systemId)
+{
+    xmlSAX2InternalSubset(context, name, externalId, systemId);
+    Guarded([&](Builder& builder) { builder.InternalSubset(name, externalId, systemId); });
+}
+
+void OnStartElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount, const xmlChar** attributes)
+{
+    Guarded([&](Builder& builder) {
+        if (builder.Validating())
+            xmlSAX2StartElementNs(context, localName, prefix, uri, namespaceCount, namespaces, attributeCount, defaultedCount, attributes);
+        builder.StartElement(localName, prefix, uri, namespaceCount, namespaces, attributeCount, defaultedCount, attributes);
+    });
+}
+
+void OnEndElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri)
+{
+    Guarded([&](Builder& builder) {
+        if (builder.Validating())
+            xmlSAX2EndElementNs(context, localName, prefix, uri);
+        builder.EndElement();
+    });
+}
+
+void OnCharacters(void* context, const xmlChar* text, int length)
+{
+    Guarded([&](Builder& builder) {
+        if (builder.Validating())
+            xmlSAX2Characters(context, text, length);
+        builder.Characters(text, length);
+    });
+}
+
+void OnCDataBlock(void* context, const xmlChar* text, int length)
+{
+    Guarded([&](Builder& builder) {
+        if (builder.Validating())
+            xmlSAX2CDataBlock(context, text, length);
+        builder.CDataBlock(text, length);
+    });
+}
+
+void OnComment(void* context, const xmlChar* text)
+{
+    if (static_cast<xmlParserCtxtPtr>(context)->inSubset) {
+        xmlSAX2Comment(context, text);
+        return;
+    }
+    Guarded([&](Builder& builder) { builder.Comment(text); });
+}
+
+void OnInstruction(void* context, const xmlChar* target, const xmlChar* data)
+{
+    if (static_cast<xmlParserCtxtPtr>(context)->inSubset) {
+        xmlSAX2ProcessingInstruction(context, target, data);
+        return;
+    }
+    Guarded([&](Builder& builder) { builder.Instruction(target, data); });
+}
+
+void OnReference(void* context, const xmlChar* name)
+{
+    Guarded([&](Builder& builder) {
+        if (builder.Validating())
+            xmlSAX2Reference(context, name);
+        builder.Reference(name);
+    });
+}
+
+void OnStructuredError(void*, xmlErrorPtr error)
+{
+    if (error)
+        Guarded([&](Builder& builder) { builder.Error(*error); });
+}
+
+const xmlSAXHandler& Handler()
+{
+    static const xmlSAXHandler handler = [] {
+        xmlSAXHandler h;
+        std::memset(&h, 0, sizeof h);
+        xmlSAXVersion(&h, 2);
+        h.startDocument = OnStartDocument;
+        h.endDocument = OnEndDocument;
+        h.internalSubset = OnInternalSubset;
+        h.startElementNs = OnStartElement;
+        h.endElementNs = OnEndElement;
+        h.startElement = nullptr;
+        h.endElement = nullptr;
+        h.characters = OnCharacters;
+        h.ignorableWhitespace = OnCharacters;
+        h.cdataBlock = OnCDataBlock;
+        h.comment = OnComment;
+        h.processingInstruction = OnInstruction;
+        h.reference = OnReference;
+        h.warning = nullptr;
+        h.error = nullptr;
+        h.fatalError = nullptr;
+        h.serror = OnStructuredError;
+        return h;
+    }();
+    return handler;
+}
+
+int ReadInput(void* context, char* buffer, int length)
+{
+    try {
+        return static_cast<InputReader*>(context)->Read(buffer, length);
+    } catch (const Exception& exception) {
+        if (t_builder)
+            t_builder->Fail(exception.Message());
+        return -1;
+    }
+}
+
+bool Builder::Run(InputReader& reader, bool textInput)
+{
+    m_document.RemoveAllChildren();
+    m_reader = &reader;
+    xmlSAXHandler handler = Handler();
+    m_context = xmlCreateIOParserCtxt(&handler, nullptr, ReadInput, nullptr, &reader, XML_CHAR_ENCODING_NONE);
+    if (!m_context) {
+        m_error.code = XML_ERR_NO_MEMORY;
+        m_error.reason = u"The parser cannot be created";
+        m_error.url = m_url;
+        m_document.m_error = m_error;
+        return false;
+    }
+    // Entities are expanded within libxml2's bounds on amplification (no XML_PARSE_HUGE), the
+    // network is never used, and the external subset is read only when externals are resolved.
+    int options = XML_PARSE_NOENT | XML_PARSE_DTDATTR | XML_PARSE_NONET;
+    if (m_resolveExternals)
+        options |= XML_PARSE_DTDLOAD;
+    if (m_validate)
+        options |= XML_PARSE_DTDVALID;
+    if (textInput)
+        options |= XML_PARSE_IGNORE_ENC;
+    xmlCtxtUseOptions(m_context, options);
+    if (!m_url.empty() && m_context->input) {
+        std::string url = Utf8FromWide(m_url);
+        if (m_context->input->filename)
+            xmlFree(const_cast<char*>(m_context->input->filename));
+        m_context->input->filename = reinterpret_cast<char*>(xmlStrdup(reinterpret_cast<const xmlChar*>(url.c_str())));
+    }
+    Builder* outer = t_builder;
+    t_builder = this;
+    xmlParseDocument(m_context);
+    t_builder = outer;
+
+    bool loaded = !m_failed && m_context->wellFormed && m_context->nsWellFormed && (!m_validate || m_context->valid);
+    if (loaded) {
+        try {
+            FinishDocumentType(m_context->myDoc);
+        } catch (const Exception& exception) {
+            Fail(exception.Message());
+            loaded = false;
+        }
+    }
+    if (!loaded && m_error.code == 0) {
+        xmlErrorPtr last = xmlCtxtGetLastError(m_context);
+        if (last && last->code != 0)
+            Error(*last);
+        if (m_error.code == 0) {
+            m_error.code = XML_ERR_INTERNAL_ERROR;
+            m_error.reason = m_validate && !m_context->valid ? u"The document is not valid" : u"The document is not well-formed";
+            m_error.url = m_url;
+        }
+    }
+    if (m_context->myDoc) {
+        xmlFreeDoc(m_context->myDoc);
+        m_context->myDoc = nullptr;
+    }
+    xmlFreeParserCtxt(m_context);
+    m_context = nullptr;
+    if (!loaded)
+        m_document.RemoveAllChildren();
+    m_document.m_error = loaded ? ParseErrorInfo() : m_error;
+    return loaded;
+}
+
+xmlParserInputPtr GuardedEntityLoader(const char* url, const char* id, xmlParserCtxtPtr context)
+{
+    Builder* builder = t_builder;
+    if (!builder)
+        return g_previousLoader ? g_previousLoader(url, id, context) : nullptr;
+    if (!builder->ResolveExternals())
+        return nullptr;
+    return xmlNoNetExternalEntityLoader(url, id, context);
+}
+
+} // namespace
+
+bool ParseFile(Document& document, const WideString& fileName)
+{
+    std::unique_ptr<FileStream> file;
+    try {
+        file = std::make_unique<FileStream>(fileName, FileStream::Mode::Read);
+    } catch (const Exception& exception) {
+        document.RemoveAllChildren();
+        ParseErrorInfo error;
+        error.code = XML_IO_LOAD_ERROR;
+        error.reason = exception.Message();
+        error.url = fileName;
+        document.m_error = error;
+        return false;
+    }
+    StreamReader reader(*file);
+    return Builder(document, fileName).Run(reader, false);
+}
+
+bool ParseStream(Document& document, Stream& stream)
+{
+    StreamReader reader(stream);
+    return Builder(document, WideString()).Run(reader, false);
+}
+
+bool ParseText(Document& document, const WideString& text)
+{
+    MemoryReader reader(Utf8FromWide(text));
+    return Builder(document, WideString()).Run(reader, true);
+}
+
+void InstallExternalEntityGuard()
+{
+    xmlInitParser();
+    xmlExternalEntityLoader current = xmlGetExternalEntityLoader();
+    if (current != GuardedEntityLoader) {
+        g_previousLoader = current;
+        xmlSetExternalEntityLoader(GuardedEntityLoader);
+    }
+}
+
+void RemoveExternalEntityGuard()
+{
+    if (xmlGetExternalEntityLoader() == GuardedEntityLoader)
+        xmlSetExternalEntityLoader(g_previousLoader);
+    g_previousLoader = nullptr;
+}
+
+} // namespace xsdmill::dom

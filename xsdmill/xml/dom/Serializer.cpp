@@ -1,0 +1,443 @@
+#include "xsdmill/xml/dom/Serializer.h"
+
+#include "xsdmill/base/Exception.h"
+#include "xsdmill/xml/dom/EngineMessages.h"
+#include "xsdmill/xml/dom/NameChecks.h"
+#include "xsdmill/xml/dom/Nodes.h"
+#include "xsdmill/xml/dom/OutputEncoding.h"
+
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace xsdmill::dom {
+
+namespace {
+
+constexpr size_t FlushThreshold = 1 << 16;
+
+// Collects the text in a buffer and hands it on, encoded, in large pieces.
+class Output {
+public:
+    explicit Output(WideString& text)
+        : m_buffer(text)
+    {
+    }
+    Output(WideString& buffer, OutputEncoder& encoder, Stream& stream, WideString encodingName)
+        : m_buffer(buffer)
+        , m_encoder(&encoder)
+        , m_stream(&stream)
+        , m_encodingName(std::move(encodingName))
+    {
+    }
+
+    // Markup and names: characters the encoding cannot hold are an error.
+    void Markup(WideStringView text)
+    {
+        if (m_encoder) {
+            for (char16_t c : text) {
+                if (c >= 0x80 && !IsSurrogate(c) && !m_encoder->CanEncode(c))
+                    throw DOMException(Format(Messages::CannotWriteCharacter, Hex(c), m_encodingName));
+            }
+        }
+        m_buffer.append(text);
+        MaybeFlush();
+    }
+    void Markup(char16_t c) { m_buffer.push_back(c); }
+
+    // Character data: markup characters are escaped, characters the encoding cannot hold
+    // become character references.
+    void Escaped(const CompactText& text, bool inAttribute)
+    {
+        size_t length = text.Length();
+        if (text.Is8Bit()) {
+            const uint8_t* characters = text.Characters8();
+            for (size_t i = 0; i < length; ++i)
+                EscapedCharacter(characters[i], inAttribute);
+        } else {
+            const char16_t* characters = text.Characters16();
+            for (size_t i = 0; i < length; ++i) {
+                char16_t c = characters[i];
+                if (IsSurrogate(c) && c < 0xDC00 && i + 1 < length && characters[i + 1] >= 0xDC00 && characters[i + 1] < 0xE000) {
+                    char32_t code = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (characters[i + 1] - 0xDC00);
+                    if (m_encoder && !m_encoder->CanEncode(code)) {
+                        Reference(code);
+                    } else {
+                        m_buffer.push_back(c);
+                        m_buffer.push_back(characters[i + 1]);
+                    }
+                    ++i;
+                    continue;
+                }
+                EscapedCharacter(c, inAttribute);
+            }
+        }
+        MaybeFlush();
+    }
+    void Escaped(WideStringView text, bool inAttribute) { Escaped(CompactText(text), inAttribute); }
+
+    void Finish()
+    {
+        if (m_stream)
+            Flush();
+    }
+
+private:
+    static bool IsSurrogate(char16_t c) { return c >= 0xD800 && c < 0xE000; }
+    static WideString Hex(char32_t c)
+    {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(c));
+        return WideFromAscii(digits);
+    }
+
+    void EscapedCharacter(char16_t c, bool inAttribute)
+    {
+        switch (c) {
+        case u'&': m_buffer.append(u"&amp;"); return;
+        case u'<': m_buffer.append(u"&lt;"); return;
+        case u'>': m_buffer.append(u"&gt;"); return;
+        case u'"':
+            if (inAttribute) {
+                m_buffer.append(u"&quot;");
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+        if (c >= 0x80 && m_encoder && !IsSurrogate(c) && !m_encoder->CanEncode(c)) {
+            Reference(c);
+            return;
+        }
+        m_buffer.push_back(c);
+    }
+
+    void Reference(char32_t code)
+    {
+        m_buffer.append(u"&#");
+        m_buffer.append(ToWideDecimal(code));
+        m_buffer.push_back(u';');
+    }
+
+    void MaybeFlush()
+    {
+        if (m_stream && m_buffer.size() >= FlushThreshold)
+            Flush();
+    }
+    void Flush()
+    {
+        m_encoder->Encode(m_buffer.data(), m_buffer.size(), *m_stream);
+        m_buffer.clear();
+    }
+
+    WideString& m_buffer;
+    OutputEncoder* m_encoder { nullptr };
+    Stream* m_stream { nullptr };
+    WideString m_encodingName;
+};
+
+class XmlWriter {
+public:
+    explicit XmlWriter(Output& out)
+        : m_out(out)
+    {
+    }
+
+    void WriteTopLevel(Node& node)
+    {
+        if (node.Kind() == DOCUMENT_NODE) {
+            for (Node* child = node.m_children.first; child; child = child->m_next) {
+                WriteSubtree(*child);
+                m_out.Markup(u"\r\n");
+            }
+        } else if (node.Kind() == DOCUMENT_FRAGMENT_NODE) {
+            for (Node* child = node.m_children.first; child; child = child->m_next)
+                WriteSubtree(*child);
+        } else {
+            WriteSubtree(node);
+        }
+    }
+
+private:
+    struct Binding {
+        WideStringView prefix;
+        WideString uri;
+    };
+
+    void WriteSubtree(Node& top)
+    {
+        // Marks of the namespace bindings of the open elements.
+        std::vector<size_t> openElements;
+        Node* node = &top;
+        for (;;) {
+            if (node->Kind() == ELEMENT_NODE) {
+                auto& element = static_cast<Element&>(*node);
+                openElements.push_back(m_bindings.size());
+                StartTag(element);
+                if (element.m_children.first) {
+                    m_out.Markup(u'>');
+                    node = element.m_children.first;
+                    continue;
+                }
+                m_out.Markup(u"/>");
+                m_bindings.resize(openElements.back());
+                openElements.pop_back();
+            } else {
+                WriteLeaf(*node);
+            }
+            // Up to the next node in document order, closing the elements left behind.
+            while (node != &top && !node->m_next) {
+                node = node->m_parent;
+                EndTag(static_cast<Element&>(*node));
+                m_bindings.resize(openElements.back());
+                openElements.pop_back();
+            }
+            if (node == &top)
+                return;
+            node = node->m_next;
+        }
+    }
+
+    std::optional<WideStringView> Lookup(WideStringView prefix) const
+    {
+        for (auto binding = m_bindings.rbegin(); binding != m_bindings.rend(); ++binding) {
+            if (binding->prefix == prefix)
+                return WideStringView(binding->uri);
+        }
+        if (prefix.empty())
+            return WideStringView();
+        return std::nullopt;
+    }
+
+    void StartTag(Element& element)
+    {
+        m_out.Markup(u'<');
+        m_out.Markup(element.m_name->qualified);
+        for (Node* node = element.m_attributes.first; node; node = node->m_next) {
+            auto* attribute = static_cast<Attr*>(node);
+            if (attribute->m_name->namespaceURI == XMLNSNamespace) {
+                WideStringView prefix = attribute->m_name->prefix.empty() ? WideStringView() : WideStringView(attribute->m_name->localName);
+                m_bindings.push_back({ prefix, attribute->m_value.ToWide() });
+            }
+        }
+        m_declarations.clear();
+        auto require = [&](WideStringView prefix, WideStringView uri) {
+            if (prefix == u"xml" || prefix == u"xmlns")
+                return;
+            auto bound = Lookup(prefix);
+            if (bound && *bound == uri)
+                return;
+            m_bindings.push_back({ prefix, WideString(uri) });
+            m_declarations.push_back(m_bindings.size() - 1);
+        };
+        const QualifiedName& name = *element.m_name;
+        if (!name.namespaceURI.empty())
+            require(name.prefix, name.namespaceURI);
+        else if (name.prefix.empty())
+            require(WideStringView(), WideStringView());
+        for (Node* node = element.m_attributes.first; node; node = node->m_next) {
+            const QualifiedName& attributeName = *static_cast<Attr*>(node)->m_name;
+            if (!attributeName.prefix.empty() && !attributeName.namespaceURI.empty() && attributeName.namespaceURI != XMLNSNamespace)
+                require(attributeName.prefix, attributeName.namespaceURI);
+        }
+        for (size_t index : m_declarations) {
+            const Binding& binding = m_bindings[index];
+            m_out.Markup(binding.prefix.empty() ? WideStringView(u" xmlns") : WideStringView(u" xmlns:"));
+            m_out.Markup(binding.prefix);
+            m_out.Markup(u"=\"");
+            m_out.Escaped(binding.uri, true);
+            m_out.Markup(u'"');
+        }
+        for (Node* node = element.m_attributes.first; node; node = node->m_next) {
+            auto* attribute = static_cast<Attr*>(node);
+            m_out.Markup(u' ');
+            m_out.Markup(attribute->m_name->qualified);
+            m_out.Markup(u"=\"");
+            m_out.Escaped(attribute->m_value, true);
+            m_out.Markup(u'"');
+        }
+    }
+
+    void EndTag(Element& element)
+    {
+        m_out.Markup(u"</");
+        m_out.Markup(element.m_name->qualified);
+        m_out.Markup(u'>');
+    }
+
+    void Quoted(WideStringView text)
+    {
+        m_out.Markup(u'"');
+        m_out.Markup(text);
+        m_out.Markup(u'"');
+    }
+
+    void ExternalId(WideStringView publicId, WideStringView systemId)
+    {
+        if (!publicId.empty()) {
+            m_out.Markup(u" PUBLIC ");
+            Quoted(publicId);
+            if (!systemId.empty()) {
+                m_out.Markup(u' ');
+                Quoted(systemId);
+            }
+        } else if (!systemId.empty()) {
+            m_out.Markup(u" SYSTEM ");
+            Quoted(systemId);
+        }
+    }
+
+    void WriteLeaf(Node& node)
+    {
+        switch (node.Kind()) {
+        case TEXT_NODE:
+            m_out.Escaped(static_cast<TextNode&>(node).m_data, false);
+            break;
+        case CDATA_SECTION_NODE: {
+            // "]]>" cannot stand inside a section: it is split across two.
+            WideString data = static_cast<CDATASection&>(node).m_data.ToWide();
+            size_t at = 0;
+            while ((at = data.find(u"]]>", at)) != WideString::npos) {
+                data.replace(at, 3, u"]]]]><![CDATA[>");
+                at += 15;
+            }
+            m_out.Markup(u"<![CDATA[");
+            m_out.Markup(data);
+            m_out.Markup(u"]]>");
+            break;
+        }
+        case COMMENT_NODE:
+            m_out.Markup(u"<!--");
+            m_out.Markup(static_cast<Comment&>(node).m_data.ToWide());
+            m_out.Markup(u"-->");
+            break;
+        case PROCESSING_INSTRUCTION_NODE: {
+            auto& instruction = static_cast<ProcessingInstruction&>(node);
+            m_out.Markup(u"<?");
+            m_out.Markup(instruction.m_name->qualified);
+            if (!instruction.m_data.IsEmpty()) {
+                m_out.Markup(u' ');
+                m_out.Markup(instruction.m_data.ToWide());
+            }
+            m_out.Markup(u"?>");
+            break;
+        }
+        case ENTITY_REFERENCE_NODE:
+            m_out.Markup(u'&');
+            m_out.Markup(static_cast<EntityReference&>(node).m_name->qualified);
+            m_out.Markup(u';');
+            break;
+        case ATTRIBUTE_NODE: {
+            auto& attribute = static_cast<Attr&>(node);
+            m_out.Markup(attribute.m_name->qualified);
+            m_out.Markup(u"=\"");
+            m_out.Escaped(attribute.m_value, true);
+            m_out.Markup(u'"');
+            break;
+        }
+        case DOCUMENT_TYPE_NODE: {
+            auto& doctype = static_cast<DocumentType&>(node);
+            m_out.Markup(u"<!DOCTYPE ");
+            m_out.Markup(doctype.m_name->qualified);
+            ExternalId(doctype.m_publicId, doctype.m_systemId);
+            if (!doctype.m_internalSubset.empty()) {
+                m_out.Markup(u" [");
+                m_out.Markup(doctype.m_internalSubset);
+                m_out.Markup(u']');
+            }
+            m_out.Markup(u'>');
+            break;
+        }
+        case ENTITY_NODE: {
+            auto& entity = static_cast<Entity&>(node);
+            m_out.Markup(u"<!ENTITY ");
+            m_out.Markup(entity.m_name->qualified);
+            if (entity.m_publicId.empty() && entity.m_systemId.empty()) {
+                m_out.Markup(u' ');
+                m_out.Markup(u'"');
+                m_out.Escaped(entity.m_value, true);
+                m_out.Markup(u'"');
+            } else {
+                ExternalId(entity.m_publicId, entity.m_systemId);
+                if (!entity.m_notationName.empty()) {
+                    m_out.Markup(u" NDATA ");
+                    m_out.Markup(entity.m_notationName);
+                }
+            }
+            m_out.Markup(u'>');
+            break;
+        }
+        case NOTATION_NODE: {
+            auto& notation = static_cast<Notation&>(node);
+            m_out.Markup(u"<!NOTATION ");
+            m_out.Markup(notation.m_name->qualified);
+            if (!notation.m_publicId.empty() && notation.m_systemId.empty()) {
+                m_out.Markup(u" PUBLIC ");
+                Quoted(notation.m_publicId);
+            } else {
+                ExternalId(notation.m_publicId, notation.m_systemId);
+            }
+            m_out.Markup(u'>');
+            break;
+        }
+        case DOCUMENT_FRAGMENT_NODE:
+        case DOCUMENT_NODE:
+        case ELEMENT_NODE:
+            break;
+        }
+    }
+
+    Output& m_out;
+    std::vector<Binding> m_bindings;
+    std::vector<size_t> m_declarations;
+};
+
+} // namespace
+
+WideString SerializeToText(Node& node)
+{
+    WideString text;
+    Output out(text);
+    XmlWriter(out).WriteTopLevel(node);
+    return text;
+}
+
+void SerializeToStream(Node& node, Stream& stream, WideStringView encoding)
+{
+    auto encoder = OutputEncoder::ForName(encoding);
+    WideString buffer;
+    buffer.reserve(FlushThreshold + 1024);
+    Output out(buffer, *encoder, stream, WideString(encoding.empty() ? u"UTF-8" : encoding));
+    encoder->Begin(stream);
+    XmlWriter(out).WriteTopLevel(node);
+    out.Finish();
+}
+
+WideString PseudoAttribute(WideStringView declaration, WideStringView name)
+{
+    size_t at = declaration.find(name);
+    if (at == WideStringView::npos)
+        return {};
+    at = declaration.find_first_of(u"\"'", at + name.size());
+    if (at == WideStringView::npos)
+        return {};
+    char16_t quote = declaration[at];
+    size_t end = declaration.find(quote, at + 1);
+    if (end == WideStringView::npos)
+        return {};
+    return WideString(declaration.substr(at + 1, end - at - 1));
+}
+
+WideString DeclaredEncoding(Document& document)
+{
+    Node* first = document.m_children.first;
+    if (!first || first->Kind() != PROCESSING_INSTRUCTION_NODE)
+        return {};
+    auto* declaration = static_cast<ProcessingInstruction*>(first);
+    if (declaration->m_name->qualified != u"xml")
+        return {};
+    return PseudoAttribute(declaration->m_data.ToWide(), u"encoding");
+}
+
+} // namespace xsdmill::dom
