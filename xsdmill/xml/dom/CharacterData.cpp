@@ -67,32 +67,32 @@ Ref<IDOMText> TextNode::SplitText(int offset)
 
 Node* TextNode::CloneShallowInto(Document& target)
 {
-    return new TextNode(&target, m_data);
+    return MakeNode<TextNode>(target, m_data);
 }
 
 Node* CDATASection::CloneShallowInto(Document& target)
 {
-    return new CDATASection(&target, m_data);
+    return MakeNode<CDATASection>(target, m_data);
 }
 
 Node* Comment::CloneShallowInto(Document& target)
 {
-    return new Comment(&target, m_data);
+    return MakeNode<Comment>(target, m_data);
 }
 
 Node* ProcessingInstruction::CloneShallowInto(Document& target)
 {
-    return new ProcessingInstruction(&target, target.Names().Intern(m_name->qualified), m_data);
+    return MakeNode<ProcessingInstruction>(target, target.Names().Intern(m_name->qualified), m_data);
 }
 
 Node* EntityReference::CloneShallowInto(Document& target)
 {
-    return new EntityReference(&target, target.Names().Intern(m_name->qualified));
+    return MakeNode<EntityReference>(target, target.Names().Intern(m_name->qualified));
 }
 
 Node* Entity::CloneShallowInto(Document& target)
 {
-    auto* copy = new Entity(&target, target.Names().Intern(m_name->qualified));
+    auto* copy = MakeNode<Entity>(target, target.Names().Intern(m_name->qualified));
     copy->m_publicId = m_publicId;
     copy->m_systemId = m_systemId;
     copy->m_notationName = m_notationName;
@@ -102,7 +102,7 @@ Node* Entity::CloneShallowInto(Document& target)
 
 Node* Notation::CloneShallowInto(Document& target)
 {
-    auto* copy = new Notation(&target, target.Names().Intern(m_name->qualified));
+    auto* copy = MakeNode<Notation>(target, target.Names().Intern(m_name->qualified));
     copy->m_publicId = m_publicId;
     copy->m_systemId = m_systemId;
     return copy;
@@ -110,12 +110,12 @@ Node* Notation::CloneShallowInto(Document& target)
 
 Node* DocumentFragment::CloneShallowInto(Document& target)
 {
-    return new DocumentFragment(&target);
+    return MakeNode<DocumentFragment>(target);
 }
 
 Node* DocumentType::CloneShallowInto(Document& target)
 {
-    auto* copy = new DocumentType(&target, target.Names().Intern(m_name->qualified));
+    auto* copy = MakeNode<DocumentType>(target, target.Names().Intern(m_name->qualified));
     copy->m_publicId = m_publicId;
     copy->m_systemId = m_systemId;
     copy->m_internalSubset = m_internalSubset;
@@ -138,9 +138,9 @@ void DocumentType::SetIdentifiers(WideStringView publicId, WideStringView system
     m_publicId.assign(publicId);
     m_systemId.assign(systemId);
     if (!systemId.empty())
-        AppendAttribute(new Attr(m_document, m_document->Names().Intern(u"SYSTEM"), CompactText(systemId)));
+        AppendAttribute(MakeNode<Attr>(*m_document, m_document->Names().Intern(u"SYSTEM"), CompactText(systemId)));
     if (!publicId.empty())
-        AppendAttribute(new Attr(m_document, m_document->Names().Intern(u"PUBLIC"), CompactText(publicId)));
+        AppendAttribute(MakeNode<Attr>(*m_document, m_document->Names().Intern(u"PUBLIC"), CompactText(publicId)));
 }
 
 

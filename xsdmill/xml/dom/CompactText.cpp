@@ -1,5 +1,7 @@
 #include "xsdmill/xml/dom/CompactText.h"
 
+#include "xsdmill/xml/dom/NodeArena.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -9,18 +11,20 @@ namespace xsdmill::dom {
 struct CompactText::Block {
     uint32_t length;
     bool is8Bit;
+    bool inArena;
     // The characters follow the header.
     uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(this + 1); }
     char16_t* Units() { return reinterpret_cast<char16_t*>(this + 1); }
 
-    static Block* Allocate(size_t length, bool is8Bit)
+    static Block* Allocate(size_t length, bool is8Bit, NodeArena* arena = nullptr)
     {
         size_t size = sizeof(Block) + length * (is8Bit ? 1 : 2);
-        auto* block = static_cast<Block*>(std::malloc(size));
+        auto* block = static_cast<Block*>(arena ? arena->Allocate(size) : std::malloc(size));
         if (!block)
             throw std::bad_alloc();
         block->length = static_cast<uint32_t>(length);
         block->is8Bit = is8Bit;
+        block->inArena = arena != nullptr;
         return block;
     }
 };
@@ -37,7 +41,8 @@ CompactText& CompactText::operator=(CompactText&& other) noexcept
 
 void CompactText::Clear()
 {
-    std::free(m_block);
+    if (m_block && !m_block->inArena)
+        std::free(m_block);
     m_block = nullptr;
 }
 
@@ -51,6 +56,7 @@ void CompactText::AssignFrom(const CompactText& other)
     if (!m_block)
         throw std::bad_alloc();
     std::memcpy(m_block, other.m_block, size);
+    m_block->inArena = false;
 }
 
 void CompactText::Assign(WideStringView text)
@@ -76,7 +82,7 @@ void CompactText::Assign(WideStringView text)
     m_block = block;
 }
 
-CompactText CompactText::FromUtf8(std::string_view utf8)
+CompactText CompactText::FromUtf8(std::string_view utf8, NodeArena* arena)
 {
     CompactText result;
     if (utf8.empty())
@@ -97,8 +103,13 @@ CompactText CompactText::FromUtf8(std::string_view utf8)
         }
     }
     if (fits8) {
-        Block* block = Block::Allocate(characters, true);
+        Block* block = Block::Allocate(characters, true, arena);
         uint8_t* out = block->Bytes();
+        if (characters == utf8.size()) {
+            std::memcpy(out, utf8.data(), characters);
+            result.m_block = block;
+            return result;
+        }
         for (size_t i = 0; i < utf8.size(); ++i) {
             auto byte = static_cast<unsigned char>(utf8[i]);
             if (byte < 0x80) {
@@ -115,6 +126,13 @@ CompactText CompactText::FromUtf8(std::string_view utf8)
     wide.reserve(utf8.size());
     AppendUtf8AsWide(utf8, wide);
     result.Assign(wide);
+    if (arena) {
+        // Moved into the arena like the 8-bit texts, so that all parsed text lives there.
+        Block* block = Block::Allocate(wide.size(), false, arena);
+        std::memcpy(block->Units(), wide.data(), wide.size() * 2);
+        result.Clear();
+        result.m_block = block;
+    }
     return result;
 }
 

@@ -12,6 +12,8 @@
 
 namespace xsdmill::dom {
 
+class NodeArena;
+
 class CompactText {
 public:
     CompactText() = default;
@@ -31,8 +33,9 @@ public:
     CompactText& operator=(CompactText&& other) noexcept;
     ~CompactText() { Clear(); }
 
-    // UTF-8 text as the parser delivers it.
-    static CompactText FromUtf8(std::string_view utf8);
+    // UTF-8 text as the parser delivers it. With an arena the characters are stored there and
+    // live as long as the arena, whatever happens to this text later.
+    static CompactText FromUtf8(std::string_view utf8, NodeArena* arena = nullptr);
 
     void Assign(WideStringView text);
     void Clear();

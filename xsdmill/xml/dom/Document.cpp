@@ -24,6 +24,7 @@ Ref<I> Handed(Node* made)
 
 Document::Document()
     : Node(nullptr, DOCUMENT_NODE)
+    , m_arena(MakeRef<NodeArena>())
 {
 }
 
@@ -48,6 +49,19 @@ void Document::Adopt(Node* root)
         return;
     if (root->m_parent)
         root->m_parent->UnlinkChild(root);
+    // The moving nodes keep their memory, so this document must keep where it came from.
+    auto borrow = [&](NodeArena* arena) {
+        if (arena == m_arena.get())
+            return;
+        for (auto& borrowed : m_borrowedArenas) {
+            if (borrowed.get() == arena)
+                return;
+        }
+        m_borrowedArenas.emplace_back(arena);
+    };
+    borrow(previous->m_arena.get());
+    for (auto& arena : previous->m_borrowedArenas)
+        borrow(arena.get());
     std::vector<Node*> pending { root };
     while (!pending.empty()) {
         Node* node = pending.back();
@@ -71,6 +85,13 @@ void Document::RemoveAllChildren()
         if (child->m_refCount == 0)
             DestroyTree(child);
     }
+}
+
+void Document::RenewArena()
+{
+    if (m_nodeReferences > 0)
+        m_borrowedArenas.push_back(m_arena);
+    m_arena = MakeRef<NodeArena>();
 }
 
 Element* Document::FirstElementChild() const
@@ -164,57 +185,57 @@ void Document::SetDocumentElement(IDOMElement* element)
 Ref<IDOMElement> Document::CreateElement(const WideString& tagName)
 {
     CheckName(tagName);
-    return Ref<IDOMElement>(new Element(this, m_names.Intern(tagName)));
+    return Ref<IDOMElement>(MakeNode<Element>(*this, m_names.Intern(tagName)));
 }
 
 Ref<IDOMElement> Document::CreateElementNS(const WideString& namespaceURI, const WideString& qualifiedName)
 {
     CheckQualifiedName(namespaceURI, qualifiedName, false);
-    return Ref<IDOMElement>(new Element(this, m_names.Intern(qualifiedName, namespaceURI)));
+    return Ref<IDOMElement>(MakeNode<Element>(*this, m_names.Intern(qualifiedName, namespaceURI)));
 }
 
 Ref<IDOMDocumentFragment> Document::CreateDocumentFragment()
 {
-    return Ref<IDOMDocumentFragment>(new DocumentFragment(this));
+    return Ref<IDOMDocumentFragment>(MakeNode<DocumentFragment>(*this));
 }
 
 Ref<IDOMText> Document::CreateTextNode(const WideString& data)
 {
-    return Ref<IDOMText>(new TextNode(this, CompactText(data)));
+    return Ref<IDOMText>(MakeNode<TextNode>(*this, CompactText(data)));
 }
 
 Ref<IDOMComment> Document::CreateComment(const WideString& data)
 {
-    return Ref<IDOMComment>(new dom::Comment(this, CompactText(data)));
+    return Ref<IDOMComment>(MakeNode<dom::Comment>(*this, CompactText(data)));
 }
 
 Ref<IDOMCDATASection> Document::CreateCDATASection(const WideString& data)
 {
-    return Ref<IDOMCDATASection>(new CDATASection(this, CompactText(data)));
+    return Ref<IDOMCDATASection>(MakeNode<CDATASection>(*this, CompactText(data)));
 }
 
 Ref<IDOMProcessingInstruction> Document::CreateProcessingInstruction(const WideString& target, const WideString& data)
 {
     CheckName(target);
-    return Ref<IDOMProcessingInstruction>(new ProcessingInstruction(this, m_names.Intern(target), CompactText(data)));
+    return Ref<IDOMProcessingInstruction>(MakeNode<ProcessingInstruction>(*this, m_names.Intern(target), CompactText(data)));
 }
 
 Ref<IDOMAttr> Document::CreateAttribute(const WideString& name)
 {
     CheckName(name);
-    return Ref<IDOMAttr>(new Attr(this, m_names.Intern(name, ImpliedAttributeNamespace(name))));
+    return Ref<IDOMAttr>(MakeNode<Attr>(*this, m_names.Intern(name, ImpliedAttributeNamespace(name))));
 }
 
 Ref<IDOMAttr> Document::CreateAttributeNS(const WideString& namespaceURI, const WideString& qualifiedName)
 {
     CheckQualifiedName(namespaceURI, qualifiedName, true);
-    return Ref<IDOMAttr>(new Attr(this, m_names.Intern(qualifiedName, namespaceURI)));
+    return Ref<IDOMAttr>(MakeNode<Attr>(*this, m_names.Intern(qualifiedName, namespaceURI)));
 }
 
 Ref<IDOMEntityReference> Document::CreateEntityReference(const WideString& name)
 {
     CheckName(name);
-    return Ref<IDOMEntityReference>(new EntityReference(this, m_names.Intern(name)));
+    return Ref<IDOMEntityReference>(MakeNode<EntityReference>(*this, m_names.Intern(name)));
 }
 
 Ref<IDOMNodeList> Document::GetElementsByTagName(const WideString& tagName)
@@ -299,7 +320,7 @@ Ref<IDOMDocumentType> NativeImplementation::CreateDocumentType(const WideString&
     CheckName(qualifiedName);
     // The type lives in a document of its own until it is inserted into another.
     Ref<Document> holder(new Document);
-    auto* doctype = new DocumentType(holder.get(), holder->Names().Intern(qualifiedName));
+    auto* doctype = MakeNode<DocumentType>(*holder, holder->Names().Intern(qualifiedName));
     doctype->SetIdentifiers(publicId, systemId);
     return Ref<IDOMDocumentType>(doctype);
 }

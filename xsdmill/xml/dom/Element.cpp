@@ -49,7 +49,7 @@ Ref<IDOMElement> Attr::OwnerElement()
 
 Node* Attr::CloneShallowInto(Document& target)
 {
-    auto* copy = new Attr(&target, NameIn(target, m_name), m_value);
+    auto* copy = MakeNode<Attr>(target, NameIn(target, m_name), m_value);
     copy->m_flag = m_flag;
     return copy;
 }
@@ -123,7 +123,7 @@ void AttributeHolder::CloneAttributesInto(AttributeHolder& copy, Document& targe
 
 Node* Element::CloneShallowInto(Document& target)
 {
-    auto* copy = new Element(&target, NameIn(target, m_name));
+    auto* copy = MakeNode<Element>(target, NameIn(target, m_name));
     CloneAttributesInto(*copy, target);
     return copy;
 }
@@ -141,7 +141,7 @@ void Element::SetAttribute(const WideString& name, const WideString& value)
         return;
     }
     CheckName(name);
-    AppendAttribute(new Attr(m_document, m_document->Names().Intern(name, ImpliedAttributeNamespace(name)), CompactText(value)));
+    AppendAttribute(MakeNode<Attr>(*m_document, m_document->Names().Intern(name, ImpliedAttributeNamespace(name)), CompactText(value)));
 }
 
 void Element::RemoveAttribute(const WideString& name)
@@ -214,7 +214,7 @@ void Element::SetAttributeNS(const WideString& namespaceURI, const WideString& q
         attribute->SetValue(value);
         return;
     }
-    AppendAttribute(new Attr(m_document, name, CompactText(value)));
+    AppendAttribute(MakeNode<Attr>(*m_document, name, CompactText(value)));
 }
 
 void Element::RemoveAttributeNS(const WideString& namespaceURI, const WideString& localName)

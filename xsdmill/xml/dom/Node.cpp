@@ -107,9 +107,21 @@ void Node::DestroyTree(Node* root)
         Node* node = pending.back();
         pending.pop_back();
         node->ReleaseOwned(pending);
-        delete node;
+        Free(node);
     }
-    delete root;
+    Free(root);
+}
+
+void Node::Free(Node* node)
+{
+    if (node->m_kind == DOCUMENT_NODE) {
+        delete static_cast<Document*>(node);
+        return;
+    }
+    NodeArena& arena = node->m_document->Arena();
+    size_t size = node->AllocationSize();
+    node->~Node();
+    arena.Deallocate(node, size);
 }
 
 namespace {
@@ -496,7 +508,7 @@ void Node::SetText(const WideString& text)
             DestroyTree(child);
     }
     if (!text.empty())
-        LinkChild(new TextNode(m_document, CompactText(text)));
+        LinkChild(MakeNode<TextNode>(*m_document, CompactText(text)));
 }
 
 WideString Node::Xml()

@@ -10,6 +10,7 @@
 #include "xsdmill/xml/DOMInterfaces.h"
 #include "xsdmill/xml/dom/CompactText.h"
 #include "xsdmill/xml/dom/NameTable.h"
+#include "xsdmill/xml/dom/NodeArena.h"
 
 #include <cstdint>
 #include <memory>
@@ -86,6 +87,8 @@ public:
     int RefCount() const { return m_refCount; }
     bool IsCharacterData() const { return m_kind == TEXT_NODE || m_kind == CDATA_SECTION_NODE || m_kind == COMMENT_NODE; }
 
+    // The size of the most derived object, for giving its memory back to the arena.
+    virtual size_t AllocationSize() const = 0;
     // A copy of this node alone (an element with its attributes) in `target`.
     virtual Node* CloneShallowInto(Document& target) = 0;
     // Re-interns this node's names in `target` when it moves there.
@@ -106,6 +109,7 @@ public:
     // Deletes `root` and everything it owns that nobody references; referenced nodes inside
     // are detached and live on. Never recurses.
     static void DestroyTree(Node* root);
+    static void Free(Node* node);
 
     NodeChain m_children;
     Node* m_parent { nullptr };
@@ -133,6 +137,10 @@ protected:
 // for an empty one, another message for a node of another vendor.
 Node* ToNode(IDOMNode* node);
 Node* ToNodeOrNull(IDOMNode* node);
+
+// The allocation size of a node class made by MakeNode.
+#define XSDMILL_NODE_ALLOCATION_SIZE \
+    size_t AllocationSize() const override { return sizeof(*this); }
 
 class CharacterData : public Node, public virtual IDOMCharacterData {
 public:
@@ -162,6 +170,7 @@ protected:
 
 class TextNode : public CharacterData, public virtual IDOMText {
 public:
+    XSDMILL_NODE_ALLOCATION_SIZE
     TextNode(Document* document, CompactText data, DOMNodeType kind = TEXT_NODE)
         : CharacterData(document, kind, std::move(data))
     {
@@ -173,6 +182,7 @@ public:
 
 class CDATASection final : public TextNode, public virtual IDOMCDATASection {
 public:
+    XSDMILL_NODE_ALLOCATION_SIZE
     CDATASection(Document* document, CompactText data)
         : TextNode(document, std::move(data), CDATA_SECTION_NODE)
     {
@@ -183,6 +193,7 @@ public:
 
 class Comment final : public CharacterData, public virtual IDOMComment {
 public:
+    XSDMILL_NODE_ALLOCATION_SIZE
     Comment(Document* document, CompactText data)
         : CharacterData(document, COMMENT_NODE, std::move(data))
     {
@@ -209,6 +220,7 @@ protected:
 
 class ProcessingInstruction final : public NamedNode, public virtual IDOMProcessingInstruction {
 public:
+    XSDMILL_NODE_ALLOCATION_SIZE
     ProcessingInstruction(Document* document, const QualifiedName* target, CompactText data)
         : NamedNode(document, PROCESSING_INSTRUCTION_NODE, target)
         , m_data(std::move(data))
@@ -229,6 +241,7 @@ public:
 
 class Attr final : public NamedNode, public virtual IDOMAttr {
 public:
+    XSDMILL_NODE_ALLOCATION_SIZE
     Attr(Document* document, const QualifiedName* name, CompactText value = {})
         : NamedNode(document, ATTRIBUTE_NODE, name)
         , m_value(std::move(value))
@@ -289,6 +302,7 @@ protected:
 
 class Element final : public AttributeHolder, public virtual IDOMElement {
 public:
+    XSDMILL_NODE_ALLOCATION_SIZE
     Element(Document* document, const QualifiedName* name)
         : AttributeHolder(document, ELEMENT_NODE, name)
     {
@@ -319,6 +333,7 @@ public:
 
 class EntityReference final : public NamedNode, public virtual IDOMEntityReference {
 public:
+    XSDMILL_NODE_ALLOCATION_SIZE
     EntityReference(Document* document, const QualifiedName* name)
         : NamedNode(document, ENTITY_REFERENCE_NODE, name)
     {
@@ -330,6 +345,7 @@ public:
 
 class Entity final : public NamedNode, public virtual IDOMEntity {
 public:
+    XSDMILL_NODE_ALLOCATION_SIZE
     Entity(Document* document, const QualifiedName* name)
         : NamedNode(document, ENTITY_NODE, name)
     {
@@ -351,6 +367,7 @@ public:
 
 class Notation final : public NamedNode, public virtual IDOMNotation {
 public:
+    XSDMILL_NODE_ALLOCATION_SIZE
     Notation(Document* document, const QualifiedName* name)
         : NamedNode(document, NOTATION_NODE, name)
     {
@@ -367,6 +384,7 @@ public:
 
 class DocumentType final : public AttributeHolder, public virtual IDOMDocumentType {
 public:
+    XSDMILL_NODE_ALLOCATION_SIZE
     DocumentType(Document* document, const QualifiedName* name)
         : AttributeHolder(document, DOCUMENT_TYPE_NODE, name)
     {
@@ -395,6 +413,7 @@ public:
 
 class DocumentFragment final : public Node, public virtual IDOMDocumentFragment {
 public:
+    XSDMILL_NODE_ALLOCATION_SIZE
     explicit DocumentFragment(Document* document)
         : Node(document, DOCUMENT_FRAGMENT_NODE)
     {
@@ -430,6 +449,7 @@ public:
     Ref<IDOMNode> CloneNode(bool deep) override;
     bool AcceptsChild(DOMNodeType kind) const override;
     Node* CloneShallowInto(Document& target) override;
+    size_t AllocationSize() const override { return sizeof(*this); }
     WideString Xml() override;
     void SetText(const WideString& text) override;
 
@@ -483,6 +503,7 @@ public:
 
     // Engine internals.
     NameTable& Names() { return m_names; }
+    NodeArena& Arena() { return *m_arena; }
     // Called when a node of this document gains its first reference or loses its last.
     void NodeReferenced() { ++m_nodeReferences; }
     void NodeUnreferenced();
@@ -490,6 +511,9 @@ public:
     // Moves `root` and everything it owns into this document.
     void Adopt(Node* root);
     void RemoveAllChildren();
+    // Starts a new arena for a load, so that the memory of the content it replaces is given
+    // back as soon as nothing references it.
+    void RenewArena();
     Element* FirstElementChild() const;
     DocumentType* FirstDocumentType() const;
     void CopyOptionsFrom(const Document& other);
@@ -500,6 +524,9 @@ private:
     bool FinishLoad(bool loaded);
 
     NameTable m_names;
+    Ref<NodeArena> m_arena;
+    // Arenas of other documents whose nodes moved here.
+    std::vector<Ref<NodeArena>> m_borrowedArenas;
     int m_nodeReferences { 0 };
     bool m_async { false };
     bool m_preserveWhiteSpace { false };
@@ -517,5 +544,18 @@ public:
 };
 
 bool HasCoreFeature(WideStringView feature, WideStringView version);
+
+// A new node of `document`, in the document's arena.
+template<typename T, typename... Args>
+T* MakeNode(Document& document, Args&&... args)
+{
+    void* memory = document.Arena().Allocate(sizeof(T));
+    try {
+        return new (memory) T(&document, std::forward<Args>(args)...);
+    } catch (...) {
+        document.Arena().Deallocate(memory, sizeof(T));
+        throw;
+    }
+}
 
 } // namespace xsdmill::dom

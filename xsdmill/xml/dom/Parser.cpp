@@ -224,9 +224,15 @@ void Builder::FlushText()
 {
     if (m_pendingText.empty())
         return;
-    bool whiteSpace = m_pendingText.find_first_not_of(" \t\r\n") == std::string::npos;
+    bool whiteSpace = true;
+    for (char c : m_pendingText) {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+            whiteSpace = false;
+            break;
+        }
+    }
     if ((!whiteSpace || m_preserve) && m_current != &m_document)
-        Append(new TextNode(&m_document, CompactText::FromUtf8(m_pendingText)));
+        Append(MakeNode<TextNode>(m_document, CompactText::FromUtf8(m_pendingText, &m_document.Arena())));
     m_pendingText.clear();
 }
 
@@ -234,13 +240,13 @@ void Builder::StartDocument(xmlParserCtxtPtr)
 {
     WideString declaration;
     if (FindDeclaration(m_reader->Head(), declaration))
-        Append(new ProcessingInstruction(&m_document, m_document.Names().Intern(u"xml"), CompactText(declaration)));
+        Append(MakeNode<ProcessingInstruction>(m_document, m_document.Names().Intern(u"xml"), CompactText(declaration)));
 }
 
 void Builder::InternalSubset(const xmlChar* name, const xmlChar* externalId, const xmlChar* systemId)
 {
     FlushText();
-    m_doctype = new DocumentType(&m_document, m_document.Names().Intern(WideFromXml(name)));
+    m_doctype = MakeNode<DocumentType>(m_document, m_document.Names().Intern(WideFromXml(name)));
     m_doctype->SetIdentifiers(WideFromXml(externalId), WideFromXml(systemId));
     Append(m_doctype);
 }
@@ -248,7 +254,7 @@ void Builder::InternalSubset(const xmlChar* name, const xmlChar* externalId, con
 void Builder::StartElement(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount, const xmlChar** attributes)
 {
     FlushText();
-    auto* element = new Element(&m_document, NameOf(localName, prefix, uri));
+    auto* element = MakeNode<Element>(m_document, NameOf(localName, prefix, uri));
     Append(element);
     m_preserveStack.push_back(m_preserve);
     for (int i = 0; i < namespaceCount; ++i) {
@@ -262,14 +268,14 @@ void Builder::StartElement(const xmlChar* localName, const xmlChar* prefix, cons
         }
         const QualifiedName* name = m_document.Names().Intern(m_nameBuffer, XMLNSNamespace);
         CompactText value = declaredUri ? CompactText::FromUtf8(reinterpret_cast<const char*>(declaredUri)) : CompactText();
-        element->AppendAttribute(new Attr(&m_document, name, std::move(value)));
+        element->AppendAttribute(MakeNode<Attr>(m_document, name, std::move(value)));
     }
     for (int i = 0; i < attributeCount; ++i) {
         const xmlChar** attribute = attributes + 5 * i;
         auto* value = reinterpret_cast<const char*>(attribute[3]);
         auto* valueEnd = reinterpret_cast<const char*>(attribute[4]);
         std::string_view text(value, static_cast<size_t>(valueEnd - value));
-        auto* node = new Attr(&m_document, NameOf(attribute[0], attribute[1], attribute[2]), CompactText::FromUtf8(text));
+        auto* node = MakeNode<Attr>(m_document, NameOf(attribute[0], attribute[1], attribute[2]), CompactText::FromUtf8(text, &m_document.Arena()));
         if (i >= attributeCount - defaultedCount)
             node->MarkDefaulted();
         element->AppendAttribute(node);
@@ -313,7 +319,7 @@ void Builder::CDataBlock(const xmlChar* text, int length)
         m_lastCData->m_data.Assign(joined);
         return;
     }
-    auto* section = new CDATASection(&m_document, CompactText::FromUtf8(data));
+    auto* section = MakeNode<CDATASection>(m_document, CompactText::FromUtf8(data));
     Append(section);
     m_lastCData = section;
 }
@@ -321,20 +327,20 @@ void Builder::CDataBlock(const xmlChar* text, int length)
 void Builder::Comment(const xmlChar* text)
 {
     FlushText();
-    Append(new dom::Comment(&m_document, CompactText::FromUtf8(reinterpret_cast<const char*>(text))));
+    Append(MakeNode<dom::Comment>(m_document, CompactText::FromUtf8(reinterpret_cast<const char*>(text))));
 }
 
 void Builder::Instruction(const xmlChar* target, const xmlChar* data)
 {
     FlushText();
     CompactText text = data ? CompactText::FromUtf8(reinterpret_cast<const char*>(data)) : CompactText();
-    Append(new ProcessingInstruction(&m_document, m_document.Names().Intern(WideFromXml(target)), std::move(text)));
+    Append(MakeNode<ProcessingInstruction>(m_document, m_document.Names().Intern(WideFromXml(target)), std::move(text)));
 }
 
 void Builder::Reference(const xmlChar* name)
 {
     FlushText();
-    Append(new EntityReference(&m_document, m_document.Names().Intern(WideFromXml(name))));
+    Append(MakeNode<EntityReference>(m_document, m_document.Names().Intern(WideFromXml(name))));
 }
 
 void Builder::Error(const xmlError& error)
@@ -391,7 +397,7 @@ void Builder::FinishDocumentType(xmlDocPtr libxmlDocument)
             auto* declaration = reinterpret_cast<xmlEntityPtr>(node);
             if (declaration->etype == XML_INTERNAL_GENERAL_ENTITY || declaration->etype == XML_EXTERNAL_GENERAL_PARSED_ENTITY
                 || declaration->etype == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY) {
-                auto* entity = new Entity(&m_document, m_document.Names().Intern(WideFromXml(declaration->name)));
+                auto* entity = MakeNode<Entity>(m_document, m_document.Names().Intern(WideFromXml(declaration->name)));
                 entity->m_publicId = WideFromXml(declaration->ExternalID);
                 entity->m_systemId = WideFromXml(declaration->SystemID);
                 if (declaration->etype == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY)
@@ -409,7 +415,7 @@ void Builder::FinishDocumentType(xmlDocPtr libxmlDocument)
             auto* declaration = static_cast<xmlNotationPtr>(payload);
             auto* builder = static_cast<Builder*>(data);
             auto& document = builder->m_document;
-            auto* notation = new Notation(&document, document.Names().Intern(WideFromXml(declaration->name)));
+            auto* notation = MakeNode<Notation>(document, document.Names().Intern(WideFromXml(declaration->name)));
             notation->m_publicId = WideFromXml(declaration->PublicID);
             notation->m_systemId = WideFromXml(declaration->SystemID);
             builder->m_doctype->m_notations.Append(notation);
@@ -569,6 +575,7 @@ int ReadInput(void* context, char* buffer, int length)
 bool Builder::Run(InputReader& reader, bool textInput)
 {
     m_document.RemoveAllChildren();
+    m_document.RenewArena();
     m_reader = &reader;
     xmlSAXHandler handler = Handler();
     m_context = xmlCreateIOParserCtxt(&handler, nullptr, ReadInput, nullptr, &reader, XML_CHAR_ENCODING_NONE);

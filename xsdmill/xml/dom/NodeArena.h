@@ -1,0 +1,41 @@
+#pragma once
+
+// The memory of a document's nodes: carved from large chunks, recycled through a free list
+// per size, and released all at once when the last document that may hold such memory goes.
+// Nodes that move to another document keep their memory; that document then holds the arena.
+
+#include "xsdmill/base/Interface.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace xsdmill::dom {
+
+class NodeArena final : public RefCounted {
+public:
+    NodeArena() = default;
+    ~NodeArena() override;
+
+    void* Allocate(size_t size);
+    void Deallocate(void* memory, size_t size);
+
+private:
+    static constexpr size_t Granule = 8;
+    static constexpr size_t LargestPooled = 512;
+    static constexpr size_t HugePage = 2 * 1024 * 1024;
+    static constexpr size_t HugeChunk = 4 * 1024 * 1024;
+    static size_t Rounded(size_t size) { return (size + Granule - 1) & ~(Granule - 1); }
+
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+
+    std::vector<char*> m_chunks;
+    std::vector<size_t> m_chunkSizes;
+    char* m_next { nullptr };
+    char* m_end { nullptr };
+    size_t m_chunkSize { 16 * 1024 };
+    FreeBlock* m_free[LargestPooled / Granule + 1] {};
+};
+
+} // namespace xsdmill::dom
