@@ -13,7 +13,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,11 +27,21 @@ using namespace xsdmill;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Processor time of this process (user and system): on a shared machine it varies far less
+// than the wall clock, and the page faults of a growing tree are in it.
+struct Clock {
+    using time_point = double;
+    static double now()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    }
+};
 
-double Seconds(Clock::time_point start)
+double Seconds(double start)
 {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return Clock::now() - start;
 }
 
 // Resident memory now: what a loaded tree really costs, whichever allocator it came from.
@@ -201,10 +211,10 @@ int main(int argc, char** argv)
     std::printf("document: %s, %.1f MB\n\n", fileName, static_cast<double>(info.st_size) / (1024 * 1024));
 
     const char* self = "/proc/self/exe";
-    // The best of three runs of each, against noise from the rest of the machine.
+    // The best of five runs of each, against noise from the rest of the machine.
     auto best = [&](const char* mode) {
         Result best = RunChild(self, mode, fileName);
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < 4; ++i) {
             Result next = RunChild(self, mode, fileName);
             if (next.seconds < best.seconds)
                 best.seconds = next.seconds;
@@ -218,7 +228,7 @@ int main(int argc, char** argv)
     Result sax = best("sax");
     Result tree = best("tree");
 
-    std::printf("%-34s %10s %12s %12s\n", "measurement", "seconds", "tree RSS MB", "peak RSS MB");
+    std::printf("%-34s %10s %12s %12s\n", "measurement", "CPU s", "tree RSS MB", "peak RSS MB");
     std::printf("%-34s %10.3f %12.1f %12.1f\n", "IDOM load (xsdmill engine)", load.seconds, load.heapMB, load.peakMB);
     std::printf("%-34s %10.3f %12s %12.1f\n", "IDOM save (xsdmill engine)", save.seconds, "", save.peakMB);
     std::printf("%-34s %10.3f %12s %12.1f\n", "libxml2 SAX2 parse, no handlers", sax.seconds, "", sax.peakMB);

@@ -30,11 +30,6 @@ bool IsContentKind(DOMNodeType kind)
 
 } // namespace
 
-void NamedNode::RenameInto(Document& target)
-{
-    m_name = NameIn(target, m_name);
-}
-
 bool Element::AcceptsChild(DOMNodeType kind) const { return IsContentKind(kind); }
 bool EntityReference::AcceptsChild(DOMNodeType kind) const { return IsContentKind(kind); }
 bool Entity::AcceptsChild(DOMNodeType kind) const { return IsContentKind(kind); }

@@ -76,7 +76,8 @@ Node::Node(Document* document, DOMNodeType kind)
 
 Node::~Node()
 {
-    delete m_rare;
+    if (m_hasRareData && m_kind != DOCUMENT_NODE)
+        m_document->DropRareDataOf(*this);
 }
 
 void Node::AddRef()
@@ -174,25 +175,25 @@ WideString KindName(DOMNodeType kind)
 
 } // namespace
 
-void Node::ReleaseOwned(std::vector<Node*>& unreferenced)
+void ContainerNode::ReleaseOwned(std::vector<Node*>& unreferenced)
 {
     ReleaseChain(m_children, unreferenced);
 }
 
-void Node::CollectOwned(std::vector<Node*>& out) const
+void ContainerNode::CollectOwned(std::vector<Node*>& out) const
 {
     CollectChain(m_children, out);
 }
 
 void AttributeHolder::ReleaseOwned(std::vector<Node*>& unreferenced)
 {
-    Node::ReleaseOwned(unreferenced);
+    ContainerNode::ReleaseOwned(unreferenced);
     ReleaseChain(m_attributes, unreferenced);
 }
 
 void AttributeHolder::CollectOwned(std::vector<Node*>& out) const
 {
-    Node::CollectOwned(out);
+    ContainerNode::CollectOwned(out);
     CollectChain(m_attributes, out);
 }
 
@@ -234,9 +235,8 @@ Document& Node::OwnerDocumentRef()
 
 NodeRareData& Node::Rare()
 {
-    if (!m_rare)
-        m_rare = new NodeRareData;
-    return *m_rare;
+    m_hasRareData = true;
+    return OwnerDocumentRef().RareDataOf(*this);
 }
 
 Ref<IDOMNode> Node::ParentNode()
@@ -254,12 +254,12 @@ Ref<IDOMNodeList> Node::ChildNodes()
 
 Ref<IDOMNode> Node::FirstChild()
 {
-    return Ref<IDOMNode>(m_children.first);
+    return Ref<IDOMNode>(FirstChildNode());
 }
 
 Ref<IDOMNode> Node::LastChild()
 {
-    return Ref<IDOMNode>(m_children.last);
+    return Ref<IDOMNode>(LastChildNode());
 }
 
 Ref<IDOMNode> Node::PreviousSibling()
@@ -279,20 +279,23 @@ Ref<IDOMDocument> Node::OwnerDocument()
 
 void Node::ChildrenChanged()
 {
-    if (m_rare && m_rare->childNodes)
-        m_rare->childNodes->Invalidate();
+    if (m_hasRareData) {
+        if (auto& list = Rare().childNodes)
+            list->Invalidate();
+    }
 }
 
 void Node::LinkChild(Node* child, Node* before)
 {
-    m_children.InsertBefore(child, before);
+    XSDMILL_ASSERT(IsParentNode());
+    static_cast<ContainerNode*>(this)->m_children.InsertBefore(child, before);
     child->m_parent = this;
     ChildrenChanged();
 }
 
 void Node::UnlinkChild(Node* child)
 {
-    m_children.Remove(child);
+    static_cast<ContainerNode*>(this)->m_children.Remove(child);
     child->m_parent = nullptr;
     ChildrenChanged();
 }
@@ -305,7 +308,7 @@ void Node::CheckCanTake(Node* child, Node* replacing)
     // Only a node with children can be an ancestor of this one: leaves skip the walk up.
     if (child == this)
         throw DOMException(WideString(Messages::InsertAncestor));
-    if (child->m_children.first) {
+    if (child->FirstChildNode()) {
         for (Node* ancestor = m_parent; ancestor; ancestor = ancestor->m_parent) {
             if (ancestor == child)
                 throw DOMException(WideString(Messages::InsertAncestor));
@@ -334,7 +337,7 @@ Node* Node::InsertChecked(Node* newChild, Node* before, Node* replacing)
     if (newChild->Kind() == DOCUMENT_FRAGMENT_NODE) {
         std::vector<Node*> moving;
         int elements = 0;
-        for (Node* child = newChild->m_children.first; child; child = child->m_next) {
+        for (Node* child = newChild->FirstChildNode(); child; child = child->m_next) {
             CheckCanTake(child, replacing);
             if (child->Kind() == ELEMENT_NODE && ++elements > 1 && m_kind == DOCUMENT_NODE)
                 throw DOMException(WideString(Messages::SecondDocumentElement));
@@ -411,10 +414,10 @@ Node* Node::CloneInto(Document& target, bool deep)
         while (!pending.empty()) {
             auto [source, destination] = pending.back();
             pending.pop_back();
-            for (Node* child = source->m_children.first; child; child = child->m_next) {
+            for (Node* child = source->FirstChildNode(); child; child = child->m_next) {
                 Node* childCopy = child->CloneShallowInto(target);
                 destination->LinkChild(childCopy);
-                if (child->m_children.first)
+                if (child->FirstChildNode())
                     pending.emplace_back(child, childCopy);
             }
         }
@@ -437,7 +440,7 @@ void Node::Normalize()
     while (!pending.empty()) {
         Node* parent = pending.back();
         pending.pop_back();
-        Node* child = parent->m_children.first;
+        Node* child = parent->FirstChildNode();
         while (child) {
             Node* next = child->m_next;
             if (child->Kind() == TEXT_NODE) {
@@ -459,7 +462,7 @@ void Node::Normalize()
                     if (text->RefCount() == 0)
                         DestroyTree(text);
                 }
-            } else if (child->m_children.first) {
+            } else if (child->FirstChildNode()) {
                 pending.push_back(child);
             }
             child = next;
@@ -481,12 +484,12 @@ bool Node::Supports(const WideString& feature, const WideString& version)
 WideString Node::Text()
 {
     WideString text;
-    Node* node = m_children.first;
+    Node* node = FirstChildNode();
     while (node) {
         if (node->Kind() == TEXT_NODE || node->Kind() == CDATA_SECTION_NODE)
             static_cast<TextNode*>(node)->m_data.AppendTo(text);
-        if (node->m_children.first) {
-            node = node->m_children.first;
+        if (Node* child = node->FirstChildNode()) {
+            node = child;
             continue;
         }
         while (node && node != this && !node->m_next)
@@ -502,7 +505,7 @@ void Node::SetText(const WideString& text)
 {
     if (m_kind != ELEMENT_NODE && m_kind != DOCUMENT_FRAGMENT_NODE && m_kind != ENTITY_REFERENCE_NODE)
         throw DOMException(Format(Messages::NotText, KindName(Kind())));
-    while (Node* child = m_children.first) {
+    while (Node* child = FirstChildNode()) {
         UnlinkChild(child);
         if (child->RefCount() == 0)
             DestroyTree(child);

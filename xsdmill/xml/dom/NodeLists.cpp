@@ -10,7 +10,7 @@ Ref<IDOMNode> ChildNodeList::Item(int index)
     if (index < 0)
         return nullptr;
     // Start from the cached position when it is nearer than the first child.
-    Node* node = m_owner.m_children.first;
+    Node* node = m_owner.FirstChildNode();
     int position = 0;
     if (m_cachedNode && m_cachedIndex <= index) {
         node = m_cachedNode;
@@ -37,7 +37,7 @@ Ref<IDOMNode> ChildNodeList::Item(int index)
 int ChildNodeList::Length()
 {
     if (m_cachedLength < 0)
-        m_cachedLength = m_owner.m_children.Count();
+        m_cachedLength = m_owner.IsParentNode() ? static_cast<ContainerNode&>(m_owner).m_children.Count() : 0;
     return m_cachedLength;
 }
 
@@ -56,7 +56,7 @@ Ref<IDOMNode> NamedChainMap::Item(int index)
 Ref<IDOMNode> NamedChainMap::GetNamedItem(const WideString& name)
 {
     for (Node* node = m_chain.first; node; node = node->m_next) {
-        if (static_cast<NamedNode*>(node)->m_name->qualified == name)
+        if (node->QName()->qualified == name)
             return Ref<IDOMNode>(node);
     }
     return nullptr;
@@ -65,7 +65,7 @@ Ref<IDOMNode> NamedChainMap::GetNamedItem(const WideString& name)
 Ref<IDOMNode> NamedChainMap::GetNamedItemNS(const WideString& namespaceURI, const WideString& localName)
 {
     for (Node* node = m_chain.first; node; node = node->m_next) {
-        auto* name = static_cast<NamedNode*>(node)->m_name;
+        auto* name = node->QName();
         if (name->localName == localName && name->namespaceURI == namespaceURI)
             return Ref<IDOMNode>(node);
     }
@@ -127,12 +127,12 @@ Ref<StaticNodeList> CollectElements(Node& root, Matches matches)
     auto list = MakeRef<StaticNodeList>();
     // Preorder without recursion: down to the first child, else to the next sibling of the
     // nearest ancestor that has one.
-    Node* node = root.m_children.first;
+    Node* node = root.FirstChildNode();
     while (node) {
         if (node->Kind() == ELEMENT_NODE && matches(static_cast<Element&>(*node)))
             list->m_nodes.emplace_back(node);
-        if (node->m_children.first) {
-            node = node->m_children.first;
+        if (Node* child = node->FirstChildNode()) {
+            node = child;
             continue;
         }
         while (node && node != &root && !node->m_next)

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace xsdmill::dom {
@@ -64,7 +65,7 @@ public:
     Ref<IDOMNode> ReplaceChild(IDOMNode* newChild, IDOMNode* oldChild) final;
     Ref<IDOMNode> RemoveChild(IDOMNode* child) final;
     Ref<IDOMNode> AppendChild(IDOMNode* newChild) final;
-    bool HasChildNodes() final { return m_children.first != nullptr; }
+    bool HasChildNodes() final { return FirstChildNode() != nullptr; }
     Ref<IDOMNode> CloneNode(bool deep) override;
     void Normalize() final;
     bool Supports(const WideString& feature, const WideString& version) final;
@@ -82,6 +83,16 @@ public:
 
     // Engine internals.
     DOMNodeType Kind() const { return static_cast<DOMNodeType>(m_kind); }
+    // Kinds that can have children; only they hold a chain of them.
+    bool IsParentNode() const
+    {
+        return m_kind == ELEMENT_NODE || m_kind == DOCUMENT_NODE || m_kind == DOCUMENT_FRAGMENT_NODE || m_kind == ENTITY_REFERENCE_NODE
+            || m_kind == ENTITY_NODE || m_kind == DOCUMENT_TYPE_NODE;
+    }
+    Node* FirstChildNode() const;
+    Node* LastChildNode() const;
+    // The name of a named kind, or null.
+    virtual const QualifiedName* QName() const { return nullptr; }
     // The document the node belongs to; the document itself for a document.
     Document& OwnerDocumentRef();
     int RefCount() const { return m_refCount; }
@@ -96,9 +107,9 @@ public:
     // Whether a node of `kind` may be a child of this node.
     virtual bool AcceptsChild(DOMNodeType) const { return false; }
     // Detaches every node this node owns (children and the like) and hands them over.
-    virtual void ReleaseOwned(std::vector<Node*>& unreferenced);
+    virtual void ReleaseOwned(std::vector<Node*>&) { }
     // Every node this node owns, for walks over a whole subtree.
-    virtual void CollectOwned(std::vector<Node*>& out) const;
+    virtual void CollectOwned(std::vector<Node*>&) const { }
 
     Node* CloneInto(Document& target, bool deep);
     // Links `child` before `before` (at the end when empty) without any check.
@@ -111,15 +122,14 @@ public:
     static void DestroyTree(Node* root);
     static void Free(Node* node);
 
-    NodeChain m_children;
     Node* m_parent { nullptr };
     Node* m_previous { nullptr };
     Node* m_next { nullptr };
     Document* m_document; // empty for a document
-    NodeRareData* m_rare { nullptr };
     int m_refCount { 0 };
     uint8_t m_kind;
     bool m_flag { false }; // per kind: an attribute's "specified" is its negation
+    bool m_hasRareData { false }; // the document holds lists and maps made for this node
 
 protected:
     Node(Document* document, DOMNodeType kind);
@@ -132,6 +142,28 @@ protected:
     friend class ChildNodeList;
     friend class NamedChainMap;
 };
+
+// A node of a kind that can have children.
+class ContainerNode : public Node {
+public:
+    void ReleaseOwned(std::vector<Node*>& unreferenced) override;
+    void CollectOwned(std::vector<Node*>& out) const override;
+
+    NodeChain m_children;
+
+protected:
+    using Node::Node;
+};
+
+inline Node* Node::FirstChildNode() const
+{
+    return IsParentNode() ? static_cast<const ContainerNode*>(this)->m_children.first : nullptr;
+}
+
+inline Node* Node::LastChildNode() const
+{
+    return IsParentNode() ? static_cast<const ContainerNode*>(this)->m_children.last : nullptr;
+}
 
 // The engine's node behind an interface reference, or a DOMException: "Node cannot be null"
 // for an empty one, another message for a node of another vendor.
@@ -203,26 +235,28 @@ public:
 };
 
 // A node known by a name of the document's name table.
-class NamedNode : public Node {
+template<typename Base>
+class Named : public Base {
 public:
     WideString NodeName() override { return m_name->qualified; }
     void RenameInto(Document& target) override;
+    const QualifiedName* QName() const override { return m_name; }
 
     const QualifiedName* m_name;
 
 protected:
-    NamedNode(Document* document, DOMNodeType kind, const QualifiedName* name)
-        : Node(document, kind)
+    Named(Document* document, DOMNodeType kind, const QualifiedName* name)
+        : Base(document, kind)
         , m_name(name)
     {
     }
 };
 
-class ProcessingInstruction final : public NamedNode, public virtual IDOMProcessingInstruction {
+class ProcessingInstruction final : public Named<Node>, public virtual IDOMProcessingInstruction {
 public:
     XSDMILL_NODE_ALLOCATION_SIZE
     ProcessingInstruction(Document* document, const QualifiedName* target, CompactText data)
-        : NamedNode(document, PROCESSING_INSTRUCTION_NODE, target)
+        : Named<Node>(document, PROCESSING_INSTRUCTION_NODE, target)
         , m_data(std::move(data))
     {
     }
@@ -239,11 +273,11 @@ public:
     CompactText m_data;
 };
 
-class Attr final : public NamedNode, public virtual IDOMAttr {
+class Attr final : public Named<Node>, public virtual IDOMAttr {
 public:
     XSDMILL_NODE_ALLOCATION_SIZE
     Attr(Document* document, const QualifiedName* name, CompactText value = {})
-        : NamedNode(document, ATTRIBUTE_NODE, name)
+        : Named<Node>(document, ATTRIBUTE_NODE, name)
         , m_value(std::move(value))
     {
     }
@@ -275,7 +309,7 @@ public:
 };
 
 // A node with an attribute map: an element, or a document type with its identifiers.
-class AttributeHolder : public NamedNode {
+class AttributeHolder : public Named<ContainerNode> {
 public:
     Ref<IDOMNamedNodeMap> Attributes() override;
     void ReleaseOwned(std::vector<Node*>& unreferenced) override;
@@ -295,7 +329,7 @@ public:
 
 protected:
     AttributeHolder(Document* document, DOMNodeType kind, const QualifiedName* name)
-        : NamedNode(document, kind, name)
+        : Named<ContainerNode>(document, kind, name)
     {
     }
 };
@@ -331,11 +365,11 @@ public:
     bool HasAttributeNS(const WideString& namespaceURI, const WideString& localName) final;
 };
 
-class EntityReference final : public NamedNode, public virtual IDOMEntityReference {
+class EntityReference final : public Named<ContainerNode>, public virtual IDOMEntityReference {
 public:
     XSDMILL_NODE_ALLOCATION_SIZE
     EntityReference(Document* document, const QualifiedName* name)
-        : NamedNode(document, ENTITY_REFERENCE_NODE, name)
+        : Named<ContainerNode>(document, ENTITY_REFERENCE_NODE, name)
     {
     }
     WideString LocalName() override { return m_name->qualified; }
@@ -343,11 +377,11 @@ public:
     Node* CloneShallowInto(Document& target) override;
 };
 
-class Entity final : public NamedNode, public virtual IDOMEntity {
+class Entity final : public Named<ContainerNode>, public virtual IDOMEntity {
 public:
     XSDMILL_NODE_ALLOCATION_SIZE
     Entity(Document* document, const QualifiedName* name)
-        : NamedNode(document, ENTITY_NODE, name)
+        : Named<ContainerNode>(document, ENTITY_NODE, name)
     {
     }
     Ref<IDOMNode> ParentNode() override { return nullptr; }
@@ -365,11 +399,11 @@ public:
     WideString m_value;
 };
 
-class Notation final : public NamedNode, public virtual IDOMNotation {
+class Notation final : public Named<Node>, public virtual IDOMNotation {
 public:
     XSDMILL_NODE_ALLOCATION_SIZE
     Notation(Document* document, const QualifiedName* name)
-        : NamedNode(document, NOTATION_NODE, name)
+        : Named<Node>(document, NOTATION_NODE, name)
     {
     }
     Ref<IDOMNode> ParentNode() override { return nullptr; }
@@ -411,11 +445,11 @@ public:
     NodeChain m_notations;
 };
 
-class DocumentFragment final : public Node, public virtual IDOMDocumentFragment {
+class DocumentFragment final : public ContainerNode, public virtual IDOMDocumentFragment {
 public:
     XSDMILL_NODE_ALLOCATION_SIZE
     explicit DocumentFragment(Document* document)
-        : Node(document, DOCUMENT_FRAGMENT_NODE)
+        : ContainerNode(document, DOCUMENT_FRAGMENT_NODE)
     {
     }
     WideString NodeName() override { return u"#document-fragment"; }
@@ -434,7 +468,7 @@ struct ParseErrorInfo {
     int filePos { 0 };
 };
 
-class Document final : public Node,
+class Document final : public ContainerNode,
                        public virtual IDOMDocument,
                        public virtual IDOMParseError,
                        public virtual IDOMPersist,
@@ -504,6 +538,10 @@ public:
     // Engine internals.
     NameTable& Names() { return m_names; }
     NodeArena& Arena() { return *m_arena; }
+    // The lists and maps made for a node of this document, kept here so that nodes without
+    // them pay nothing.
+    NodeRareData& RareDataOf(Node& node);
+    void DropRareDataOf(const Node& node);
     // Called when a node of this document gains its first reference or loses its last.
     void NodeReferenced() { ++m_nodeReferences; }
     void NodeUnreferenced();
@@ -525,6 +563,8 @@ private:
 
     NameTable m_names;
     Ref<NodeArena> m_arena;
+    std::unordered_map<const Node*, std::unique_ptr<NodeRareData>> m_rareData;
+    std::unique_ptr<NodeRareData> m_ownRareData;
     // Arenas of other documents whose nodes moved here.
     std::vector<Ref<NodeArena>> m_borrowedArenas;
     int m_nodeReferences { 0 };
@@ -544,6 +584,12 @@ public:
 };
 
 bool HasCoreFeature(WideStringView feature, WideStringView version);
+
+template<typename Base>
+void Named<Base>::RenameInto(Document& target)
+{
+    m_name = target.Names().Intern(m_name->qualified, m_name->namespaceURI);
+}
 
 // A new node of `document`, in the document's arena.
 template<typename T, typename... Args>

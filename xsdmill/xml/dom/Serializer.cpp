@@ -147,12 +147,12 @@ public:
     void WriteTopLevel(Node& node)
     {
         if (node.Kind() == DOCUMENT_NODE) {
-            for (Node* child = node.m_children.first; child; child = child->m_next) {
+            for (Node* child = node.FirstChildNode(); child; child = child->m_next) {
                 WriteSubtree(*child);
                 m_out.Markup(u"\r\n");
             }
         } else if (node.Kind() == DOCUMENT_FRAGMENT_NODE) {
-            for (Node* child = node.m_children.first; child; child = child->m_next)
+            for (Node* child = node.FirstChildNode(); child; child = child->m_next)
                 WriteSubtree(*child);
         } else {
             WriteSubtree(node);
@@ -175,9 +175,9 @@ private:
                 auto& element = static_cast<Element&>(*node);
                 openElements.push_back(m_bindings.size());
                 StartTag(element);
-                if (element.m_children.first) {
+                if (Node* child = element.m_children.first) {
                     m_out.Markup(u'>');
-                    node = element.m_children.first;
+                    node = child;
                     continue;
                 }
                 m_out.Markup(u"/>");
