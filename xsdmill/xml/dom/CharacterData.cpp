@@ -138,9 +138,9 @@ void DocumentType::SetIdentifiers(WideStringView publicId, WideStringView system
     m_publicId.assign(publicId);
     m_systemId.assign(systemId);
     if (!systemId.empty())
-        AppendAttribute(MakeNode<Attr>(*m_document, m_document->Names().Intern(u"SYSTEM"), CompactText(systemId)));
+        AppendSlot(m_document->Names().Intern(u"SYSTEM"), CompactText(systemId));
     if (!publicId.empty())
-        AppendAttribute(MakeNode<Attr>(*m_document, m_document->Names().Intern(u"PUBLIC"), CompactText(publicId)));
+        AppendSlot(m_document->Names().Intern(u"PUBLIC"), CompactText(publicId));
 }
 
 

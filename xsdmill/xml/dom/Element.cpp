@@ -4,6 +4,8 @@
 #include "xsdmill/xml/dom/NameChecks.h"
 #include "xsdmill/xml/dom/NodeLists.h"
 
+#include <algorithm>
+
 namespace xsdmill::dom {
 
 namespace {
@@ -35,6 +37,44 @@ bool EntityReference::AcceptsChild(DOMNodeType kind) const { return IsContentKin
 bool Entity::AcceptsChild(DOMNodeType kind) const { return IsContentKind(kind); }
 bool DocumentFragment::AcceptsChild(DOMNodeType kind) const { return IsContentKind(kind); }
 
+AttributeHolder* Attr::Holder() const
+{
+    return static_cast<AttributeHolder*>(m_parent);
+}
+
+const CompactText& Attr::ValueText() const
+{
+    if (AttributeHolder* holder = Holder()) {
+        int index = holder->FindSlotOf(*this);
+        if (index >= 0)
+            return holder->SlotAt(index).value;
+    }
+    return m_value;
+}
+
+void Attr::SetValue(const WideString& value)
+{
+    if (AttributeHolder* holder = Holder()) {
+        int index = holder->FindSlotOf(*this);
+        if (index >= 0) {
+            holder->SetSlotValue(m_name, index, value);
+            return;
+        }
+    }
+    m_value.Assign(value);
+    m_flag = false;
+}
+
+bool Attr::Specified()
+{
+    if (AttributeHolder* holder = Holder()) {
+        int index = holder->FindSlotOf(*this);
+        if (index >= 0)
+            return !holder->SlotAt(index).defaulted;
+    }
+    return !m_flag;
+}
+
 Ref<IDOMElement> Attr::OwnerElement()
 {
     if (m_parent && m_parent->Kind() == ELEMENT_NODE)
@@ -44,43 +84,143 @@ Ref<IDOMElement> Attr::OwnerElement()
 
 Node* Attr::CloneShallowInto(Document& target)
 {
-    auto* copy = MakeNode<Attr>(target, NameIn(target, m_name), m_value);
-    copy->m_flag = m_flag;
+    auto* copy = MakeNode<Attr>(target, NameIn(target, m_name), ValueText());
+    copy->m_flag = !Specified();
     return copy;
+}
+
+AttributeHolder::~AttributeHolder()
+{
+    for (uint32_t i = 0; i < m_slotCount; ++i)
+        m_slots[i].~AttributeSlot();
+    if (m_slots)
+        m_document->Arena().Deallocate(m_slots, m_slotCapacity * sizeof(AttributeSlot));
 }
 
 Ref<IDOMNamedNodeMap> AttributeHolder::Attributes()
 {
     auto& rare = Rare();
     if (!rare.attributes)
-        rare.attributes = std::make_unique<NamedChainMap>(*this, m_attributes, NamedChainMap::Content::Attributes);
+        rare.attributes = std::make_unique<AttributeMap>(*this);
     return Ref<IDOMNamedNodeMap>(rare.attributes.get());
 }
 
-Attr* AttributeHolder::FindAttribute(WideStringView qualified) const
+void AttributeHolder::RenameInto(Document& target)
 {
-    for (Node* node = m_attributes.first; node; node = node->m_next) {
-        auto* attribute = static_cast<Attr*>(node);
-        if (attribute->m_name->qualified == qualified)
+    Named<ContainerNode>::RenameInto(target);
+    for (uint32_t i = 0; i < m_slotCount; ++i)
+        m_slots[i].name = NameIn(target, m_slots[i].name);
+}
+
+int AttributeHolder::FindSlot(WideStringView qualified) const
+{
+    for (uint32_t i = 0; i < m_slotCount; ++i) {
+        if (m_slots[i].name->qualified == qualified)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int AttributeHolder::FindSlotNS(WideStringView namespaceURI, WideStringView localName) const
+{
+    for (uint32_t i = 0; i < m_slotCount; ++i) {
+        if (m_slots[i].name->localName == localName && m_slots[i].name->namespaceURI == namespaceURI)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int AttributeHolder::FindSlotOf(const Attr& attribute) const
+{
+    for (uint32_t i = 0; i < m_slotCount; ++i) {
+        if (m_slots[i].name == attribute.m_name)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+Attr* AttributeHolder::ExistingNodeFor(const QualifiedName* name) const
+{
+    if (!m_hasRareData)
+        return nullptr;
+    for (Attr* attribute : const_cast<AttributeHolder*>(this)->Rare().attributeNodes) {
+        if (attribute->m_name == name)
             return attribute;
     }
     return nullptr;
 }
 
-Attr* AttributeHolder::FindAttributeNS(WideStringView namespaceURI, WideStringView localName) const
+Attr* AttributeHolder::AttributeNodeAt(int index)
 {
-    for (Node* node = m_attributes.first; node; node = node->m_next) {
-        auto* attribute = static_cast<Attr*>(node);
-        if (attribute->m_name->localName == localName && attribute->m_name->namespaceURI == namespaceURI)
-            return attribute;
-    }
-    return nullptr;
-}
-
-void AttributeHolder::AppendAttribute(Attr* attribute)
-{
-    m_attributes.Append(attribute);
+    if (index < 0 || index >= AttributeCount())
+        return nullptr;
+    if (Attr* existing = ExistingNodeFor(m_slots[index].name))
+        return existing;
+    auto* attribute = MakeNode<Attr>(OwnerDocumentRef(), m_slots[index].name);
     attribute->m_parent = this;
+    Rare().attributeNodes.push_back(attribute);
+    return attribute;
+}
+
+void AttributeHolder::ReserveSlots(size_t count)
+{
+    if (count <= m_slotCapacity)
+        return;
+    size_t capacity = std::max<size_t>(count, m_slotCapacity * 2);
+    auto* slots = static_cast<AttributeSlot*>(OwnerDocumentRef().Arena().Allocate(capacity * sizeof(AttributeSlot)));
+    for (uint32_t i = 0; i < m_slotCount; ++i) {
+        new (&slots[i]) AttributeSlot(std::move(m_slots[i]));
+        m_slots[i].~AttributeSlot();
+    }
+    if (m_slots)
+        OwnerDocumentRef().Arena().Deallocate(m_slots, m_slotCapacity * sizeof(AttributeSlot));
+    m_slots = slots;
+    m_slotCapacity = static_cast<uint32_t>(capacity);
+}
+
+void AttributeHolder::AppendSlot(const QualifiedName* name, CompactText value, bool defaulted)
+{
+    if (m_slotCount == m_slotCapacity)
+        ReserveSlots(m_slotCount + 1);
+    new (&m_slots[m_slotCount]) AttributeSlot { name, std::move(value), defaulted };
+    ++m_slotCount;
+}
+
+void AttributeHolder::SetSlotValue(const QualifiedName* name, int index, WideStringView value)
+{
+    if (index < 0) {
+        AppendSlot(name, CompactText(value));
+        return;
+    }
+    AttributeSlot& slot = m_slots[index];
+    if (slot.name != name) {
+        if (Attr* attribute = ExistingNodeFor(slot.name))
+            attribute->m_name = name;
+        slot.name = name;
+    }
+    slot.value.Assign(value);
+    slot.defaulted = false;
+}
+
+void AttributeHolder::Detach(Attr& attribute, const AttributeSlot& slot)
+{
+    attribute.m_value = slot.value;
+    attribute.m_flag = slot.defaulted;
+    attribute.m_parent = nullptr;
+    auto& nodes = Rare().attributeNodes;
+    nodes.erase(std::find(nodes.begin(), nodes.end(), &attribute));
+}
+
+Ref<Attr> AttributeHolder::RemoveSlot(int index, bool answerNode)
+{
+    Ref<Attr> node(answerNode ? AttributeNodeAt(index) : ExistingNodeFor(m_slots[index].name));
+    if (node)
+        Detach(*node, m_slots[index]);
+    for (uint32_t i = static_cast<uint32_t>(index); i + 1 < m_slotCount; ++i)
+        m_slots[i] = std::move(m_slots[i + 1]);
+    --m_slotCount;
+    m_slots[m_slotCount].~AttributeSlot();
+    return node;
 }
 
 Ref<Attr> AttributeHolder::PutAttribute(Attr* attribute, bool byNamespace)
@@ -92,28 +232,57 @@ Ref<Attr> AttributeHolder::PutAttribute(Attr* attribute, bool byNamespace)
     Document& document = OwnerDocumentRef();
     if (attribute->m_document != &document)
         document.Adopt(attribute);
-    Attr* existing = byNamespace ? FindAttributeNS(attribute->m_name->namespaceURI, attribute->m_name->localName)
-                                 : FindAttribute(attribute->m_name->qualified);
-    Ref<Attr> replaced(existing);
-    m_attributes.InsertBefore(attribute, existing);
-    attribute->m_parent = this;
-    if (existing) {
-        m_attributes.Remove(existing);
-        existing->m_parent = nullptr;
+    int index = byNamespace ? FindSlotNS(attribute->m_name->namespaceURI, attribute->m_name->localName)
+                            : FindSlot(attribute->m_name->qualified);
+    Ref<Attr> replaced;
+    AttributeSlot slot { attribute->m_name, std::move(attribute->m_value), attribute->m_flag };
+    if (index >= 0) {
+        replaced = AttributeNodeAt(index);
+        Detach(*replaced, m_slots[index]);
+        m_slots[index] = std::move(slot);
+    } else {
+        AppendSlot(slot.name, std::move(slot.value), slot.defaulted);
     }
+    attribute->m_value.Clear();
+    attribute->m_parent = this;
+    Rare().attributeNodes.push_back(attribute);
     return replaced;
-}
-
-void AttributeHolder::DetachAttribute(Attr* attribute)
-{
-    m_attributes.Remove(attribute);
-    attribute->m_parent = nullptr;
 }
 
 void AttributeHolder::CloneAttributesInto(AttributeHolder& copy, Document& target) const
 {
-    for (Node* node = m_attributes.first; node; node = node->m_next)
-        copy.AppendAttribute(static_cast<Attr*>(node->CloneShallowInto(target)));
+    copy.ReserveSlots(m_slotCount);
+    for (uint32_t i = 0; i < m_slotCount; ++i)
+        copy.AppendSlot(NameIn(target, m_slots[i].name), m_slots[i].value, m_slots[i].defaulted);
+}
+
+void AttributeHolder::ReleaseOwned(std::vector<Node*>& unreferenced)
+{
+    ContainerNode::ReleaseOwned(unreferenced);
+    if (!m_hasRareData)
+        return;
+    // Attribute nodes referenced from outside keep their values and live on.
+    auto& nodes = Rare().attributeNodes;
+    for (Attr* attribute : nodes) {
+        int index = FindSlotOf(*attribute);
+        if (index >= 0) {
+            attribute->m_value = m_slots[index].value;
+            attribute->m_flag = m_slots[index].defaulted;
+        }
+        attribute->m_parent = nullptr;
+        if (attribute->RefCount() == 0)
+            unreferenced.push_back(attribute);
+    }
+    nodes.clear();
+}
+
+void AttributeHolder::CollectOwned(std::vector<Node*>& out) const
+{
+    ContainerNode::CollectOwned(out);
+    if (m_hasRareData) {
+        for (Attr* attribute : const_cast<AttributeHolder*>(this)->Rare().attributeNodes)
+            out.push_back(attribute);
+    }
 }
 
 Node* Element::CloneShallowInto(Document& target)
@@ -125,31 +294,29 @@ Node* Element::CloneShallowInto(Document& target)
 
 WideString Element::GetAttribute(const WideString& name)
 {
-    Attr* attribute = FindAttribute(name);
-    return attribute ? attribute->m_value.ToWide() : WideString();
+    int index = FindSlot(name);
+    return index < 0 ? WideString() : SlotAt(index).value.ToWide();
 }
 
 void Element::SetAttribute(const WideString& name, const WideString& value)
 {
-    if (Attr* attribute = FindAttribute(name)) {
-        attribute->SetValue(value);
-        return;
-    }
-    CheckName(name);
-    AppendAttribute(MakeNode<Attr>(*m_document, m_document->Names().Intern(name, ImpliedAttributeNamespace(name)), CompactText(value)));
+    int index = FindSlot(name);
+    if (index < 0)
+        CheckName(name);
+    const QualifiedName* qualified = index >= 0 ? SlotAt(index).name : m_document->Names().Intern(name, ImpliedAttributeNamespace(name));
+    SetSlotValue(qualified, index, value);
 }
 
 void Element::RemoveAttribute(const WideString& name)
 {
-    if (Attr* attribute = FindAttribute(name)) {
-        Ref<Attr> keep(attribute);
-        DetachAttribute(attribute);
-    }
+    int index = FindSlot(name);
+    if (index >= 0)
+        RemoveSlot(index, false);
 }
 
 Ref<IDOMAttr> Element::GetAttributeNode(const WideString& name)
 {
-    return Ref<IDOMAttr>(FindAttribute(name));
+    return Ref<IDOMAttr>(AttributeNodeAt(FindSlot(name)));
 }
 
 namespace {
@@ -177,10 +344,11 @@ Ref<IDOMAttr> Element::SetAttributeNodeNS(IDOMAttr* attribute)
 Ref<IDOMAttr> Element::RemoveAttributeNode(IDOMAttr* attribute)
 {
     Attr& node = AttributeArgument(attribute);
-    if (node.m_parent != this)
+    int index = node.m_parent == this ? FindSlotOf(node) : -1;
+    if (index < 0)
         throw DOMException(Format(Messages::AttributeNotFound, node.m_name->qualified));
     Ref<IDOMAttr> result(&node);
-    DetachAttribute(&node);
+    RemoveSlot(index);
     return result;
 }
 
@@ -196,43 +364,37 @@ Ref<IDOMNodeList> Element::GetElementsByTagNameNS(const WideString& namespaceURI
 
 WideString Element::GetAttributeNS(const WideString& namespaceURI, const WideString& localName)
 {
-    Attr* attribute = FindAttributeNS(namespaceURI, localName);
-    return attribute ? attribute->m_value.ToWide() : WideString();
+    int index = FindSlotNS(namespaceURI, localName);
+    return index < 0 ? WideString() : SlotAt(index).value.ToWide();
 }
 
 void Element::SetAttributeNS(const WideString& namespaceURI, const WideString& qualifiedName, const WideString& value)
 {
     CheckQualifiedName(namespaceURI, qualifiedName, true);
     const QualifiedName* name = m_document->Names().Intern(qualifiedName, namespaceURI);
-    if (Attr* attribute = FindAttributeNS(namespaceURI, name->localName)) {
-        attribute->m_name = name;
-        attribute->SetValue(value);
-        return;
-    }
-    AppendAttribute(MakeNode<Attr>(*m_document, name, CompactText(value)));
+    SetSlotValue(name, FindSlotNS(namespaceURI, name->localName), value);
 }
 
 void Element::RemoveAttributeNS(const WideString& namespaceURI, const WideString& localName)
 {
-    if (Attr* attribute = FindAttributeNS(namespaceURI, localName)) {
-        Ref<Attr> keep(attribute);
-        DetachAttribute(attribute);
-    }
+    int index = FindSlotNS(namespaceURI, localName);
+    if (index >= 0)
+        RemoveSlot(index, false);
 }
 
 Ref<IDOMAttr> Element::GetAttributeNodeNS(const WideString& namespaceURI, const WideString& localName)
 {
-    return Ref<IDOMAttr>(FindAttributeNS(namespaceURI, localName));
+    return Ref<IDOMAttr>(AttributeNodeAt(FindSlotNS(namespaceURI, localName)));
 }
 
 bool Element::HasAttribute(const WideString& name)
 {
-    return FindAttribute(name) != nullptr;
+    return FindSlot(name) >= 0;
 }
 
 bool Element::HasAttributeNS(const WideString& namespaceURI, const WideString& localName)
 {
-    return FindAttributeNS(namespaceURI, localName) != nullptr;
+    return FindSlotNS(namespaceURI, localName) >= 0;
 }
 
 } // namespace xsdmill::dom

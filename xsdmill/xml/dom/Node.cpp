@@ -185,17 +185,6 @@ void ContainerNode::CollectOwned(std::vector<Node*>& out) const
     CollectChain(m_children, out);
 }
 
-void AttributeHolder::ReleaseOwned(std::vector<Node*>& unreferenced)
-{
-    ContainerNode::ReleaseOwned(unreferenced);
-    ReleaseChain(m_attributes, unreferenced);
-}
-
-void AttributeHolder::CollectOwned(std::vector<Node*>& out) const
-{
-    ContainerNode::CollectOwned(out);
-    CollectChain(m_attributes, out);
-}
 
 void DocumentType::ReleaseOwned(std::vector<Node*>& unreferenced)
 {

@@ -72,14 +72,58 @@ Ref<IDOMNode> NamedChainMap::GetNamedItemNS(const WideString& namespaceURI, cons
     return nullptr;
 }
 
-Element& NamedChainMap::WritableElement()
+Ref<IDOMNode> NamedChainMap::SetNamedItem(IDOMNode*)
 {
-    if (m_content != Content::Attributes || m_owner.Kind() != ELEMENT_NODE)
-        throw DOMException(WideString(Messages::ReadOnlyMap));
-    return static_cast<Element&>(m_owner);
+    throw DOMException(WideString(Messages::ReadOnlyMap));
 }
 
-Attr& NamedChainMap::AttributeArgument(IDOMNode* node)
+Ref<IDOMNode> NamedChainMap::SetNamedItemNS(IDOMNode*)
+{
+    throw DOMException(WideString(Messages::ReadOnlyMap));
+}
+
+Ref<IDOMNode> NamedChainMap::RemoveNamedItem(const WideString&)
+{
+    throw DOMException(WideString(Messages::ReadOnlyMap));
+}
+
+Ref<IDOMNode> NamedChainMap::RemoveNamedItemNS(const WideString&, const WideString&)
+{
+    throw DOMException(WideString(Messages::ReadOnlyMap));
+}
+
+Ref<IDOMNode> AttributeMap::NodeAt(int index)
+{
+    if (index < 0 || index >= m_owner.AttributeCount())
+        return nullptr;
+    return Ref<IDOMNode>(m_owner.AttributeNodeAt(index));
+}
+
+Ref<IDOMNode> AttributeMap::Item(int index)
+{
+    return NodeAt(index);
+}
+
+Ref<IDOMNode> AttributeMap::GetNamedItem(const WideString& name)
+{
+    return NodeAt(m_owner.FindSlot(name));
+}
+
+Ref<IDOMNode> AttributeMap::GetNamedItemNS(const WideString& namespaceURI, const WideString& localName)
+{
+    return NodeAt(m_owner.FindSlotNS(namespaceURI, localName));
+}
+
+AttributeHolder& AttributeMap::Writable()
+{
+    if (m_owner.Kind() != ELEMENT_NODE)
+        throw DOMException(WideString(Messages::ReadOnlyMap));
+    return m_owner;
+}
+
+namespace {
+
+Attr& AttributeArgument(IDOMNode* node)
 {
     Node* argument = ToNode(node);
     if (argument->Kind() != ATTRIBUTE_NODE)
@@ -87,36 +131,32 @@ Attr& NamedChainMap::AttributeArgument(IDOMNode* node)
     return static_cast<Attr&>(*argument);
 }
 
-Ref<IDOMNode> NamedChainMap::SetNamedItem(IDOMNode* node)
+} // namespace
+
+Ref<IDOMNode> AttributeMap::SetNamedItem(IDOMNode* node)
 {
-    Element& element = WritableElement();
-    Attr& attribute = AttributeArgument(node);
-    return Ref<IDOMNode>(element.PutAttribute(&attribute, false).get());
+    AttributeHolder& holder = Writable();
+    return Ref<IDOMNode>(holder.PutAttribute(&AttributeArgument(node), false).get());
 }
 
-Ref<IDOMNode> NamedChainMap::SetNamedItemNS(IDOMNode* node)
+Ref<IDOMNode> AttributeMap::SetNamedItemNS(IDOMNode* node)
 {
-    Element& element = WritableElement();
-    Attr& attribute = AttributeArgument(node);
-    return Ref<IDOMNode>(element.PutAttribute(&attribute, true).get());
+    AttributeHolder& holder = Writable();
+    return Ref<IDOMNode>(holder.PutAttribute(&AttributeArgument(node), true).get());
 }
 
-Ref<IDOMNode> NamedChainMap::RemoveNamedItem(const WideString& name)
+Ref<IDOMNode> AttributeMap::RemoveNamedItem(const WideString& name)
 {
-    Element& element = WritableElement();
-    Ref<Attr> attribute = element.FindAttribute(name);
-    if (attribute)
-        element.RemoveAttributeNode(attribute.get());
-    return Ref<IDOMNode>(attribute.get());
+    AttributeHolder& holder = Writable();
+    int index = holder.FindSlot(name);
+    return index < 0 ? nullptr : Ref<IDOMNode>(holder.RemoveSlot(index).get());
 }
 
-Ref<IDOMNode> NamedChainMap::RemoveNamedItemNS(const WideString& namespaceURI, const WideString& localName)
+Ref<IDOMNode> AttributeMap::RemoveNamedItemNS(const WideString& namespaceURI, const WideString& localName)
 {
-    Element& element = WritableElement();
-    Ref<Attr> attribute = element.FindAttributeNS(namespaceURI, localName);
-    if (attribute)
-        element.RemoveAttributeNode(attribute.get());
-    return Ref<IDOMNode>(attribute.get());
+    AttributeHolder& holder = Writable();
+    int index = holder.FindSlotNS(namespaceURI, localName);
+    return index < 0 ? nullptr : Ref<IDOMNode>(holder.RemoveSlot(index).get());
 }
 
 namespace {
@@ -169,7 +209,7 @@ Ref<IDOMNamedNodeMap> DocumentType::Entities()
 {
     auto& rare = Rare();
     if (!rare.entities)
-        rare.entities = std::make_unique<NamedChainMap>(*this, m_entities, NamedChainMap::Content::Entities);
+        rare.entities = std::make_unique<NamedChainMap>(*this, m_entities);
     return Ref<IDOMNamedNodeMap>(rare.entities.get());
 }
 
@@ -177,7 +217,7 @@ Ref<IDOMNamedNodeMap> DocumentType::Notations()
 {
     auto& rare = Rare();
     if (!rare.notations)
-        rare.notations = std::make_unique<NamedChainMap>(*this, m_notations, NamedChainMap::Content::Notations);
+        rare.notations = std::make_unique<NamedChainMap>(*this, m_notations);
     return Ref<IDOMNamedNodeMap>(rare.notations.get());
 }
 

@@ -42,14 +42,38 @@ public:
     std::vector<Ref<Node>> m_nodes;
 };
 
-// Attributes, entities or notations of a node, by name.
+// The attributes of an element or document type, by name.
+class AttributeMap final : public IDOMNamedNodeMap {
+public:
+    explicit AttributeMap(AttributeHolder& owner)
+        : m_owner(owner)
+    {
+    }
+    void AddRef() override { m_owner.AddRef(); }
+    void Release() override { m_owner.Release(); }
+
+    Ref<IDOMNode> Item(int index) override;
+    int Length() override { return m_owner.AttributeCount(); }
+    Ref<IDOMNode> GetNamedItem(const WideString& name) override;
+    Ref<IDOMNode> SetNamedItem(IDOMNode* node) override;
+    Ref<IDOMNode> RemoveNamedItem(const WideString& name) override;
+    Ref<IDOMNode> GetNamedItemNS(const WideString& namespaceURI, const WideString& localName) override;
+    Ref<IDOMNode> SetNamedItemNS(IDOMNode* node) override;
+    Ref<IDOMNode> RemoveNamedItemNS(const WideString& namespaceURI, const WideString& localName) override;
+
+private:
+    AttributeHolder& Writable();
+    Ref<IDOMNode> NodeAt(int index);
+
+    AttributeHolder& m_owner;
+};
+
+// The entities or notations of a document type: read only.
 class NamedChainMap final : public IDOMNamedNodeMap {
 public:
-    enum class Content { Attributes, Entities, Notations };
-    NamedChainMap(Node& owner, NodeChain& chain, Content content)
+    NamedChainMap(Node& owner, NodeChain& chain)
         : m_owner(owner)
         , m_chain(chain)
-        , m_content(content)
     {
     }
     void AddRef() override { m_owner.AddRef(); }
@@ -65,17 +89,15 @@ public:
     Ref<IDOMNode> RemoveNamedItemNS(const WideString& namespaceURI, const WideString& localName) override;
 
 private:
-    Element& WritableElement();
-    Attr& AttributeArgument(IDOMNode* node);
-
     Node& m_owner;
     NodeChain& m_chain;
-    Content m_content;
 };
 
 struct NodeRareData {
     std::unique_ptr<ChildNodeList> childNodes;
-    std::unique_ptr<NamedChainMap> attributes;
+    std::unique_ptr<AttributeMap> attributes;
+    // The Attr objects made for an attribute holder's slots.
+    std::vector<Attr*> attributeNodes;
     std::unique_ptr<NamedChainMap> entities;
     std::unique_ptr<NamedChainMap> notations;
 };

@@ -141,6 +141,7 @@ protected:
 
     friend class ChildNodeList;
     friend class NamedChainMap;
+    friend class AttributeMap;
 };
 
 // A node of a kind that can have children.
@@ -273,6 +274,11 @@ public:
     CompactText m_data;
 };
 
+class AttributeHolder;
+
+// An attribute node. Attributes live in their element as slots (name and value); an Attr
+// object is made only when one is asked for, reads and writes the slot while it belongs to
+// the element, and keeps the value itself once it is taken off.
 class Attr final : public Named<Node>, public virtual IDOMAttr {
 public:
     XSDMILL_NODE_ALLOCATION_SIZE
@@ -281,7 +287,7 @@ public:
         , m_value(std::move(value))
     {
     }
-    WideString NodeValue() override { return m_value.ToWide(); }
+    WideString NodeValue() override { return Value(); }
     void SetNodeValue(const WideString& value) override { SetValue(value); }
     Ref<IDOMNode> ParentNode() override { return nullptr; }
     Ref<IDOMNode> PreviousSibling() override { return nullptr; }
@@ -289,49 +295,72 @@ public:
     WideString NamespaceURI() override { return m_name->namespaceURI; }
     WideString Prefix() override { return m_name->prefix; }
     WideString LocalName() override { return m_name->localName; }
-    WideString Text() override { return m_value.ToWide(); }
+    WideString Text() override { return Value(); }
     void SetText(const WideString& text) override { SetValue(text); }
 
     WideString Name() final { return m_name->qualified; }
-    bool Specified() final { return !m_flag; }
-    WideString Value() final { return m_value.ToWide(); }
-    void SetValue(const WideString& value) final
-    {
-        m_value.Assign(value);
-        m_flag = false;
-    }
+    bool Specified() final;
+    WideString Value() final { return ValueText().ToWide(); }
+    void SetValue(const WideString& value) final;
     Ref<IDOMElement> OwnerElement() final;
     Node* CloneShallowInto(Document& target) override;
 
-    void MarkDefaulted() { m_flag = true; }
+    // The value wherever it is kept: in the owner's slot, or here.
+    const CompactText& ValueText() const;
+    AttributeHolder* Holder() const;
 
+    // Used while the attribute belongs to no element; m_flag marks a defaulted value.
     CompactText m_value;
+};
+
+struct AttributeSlot {
+    const QualifiedName* name;
+    CompactText value;
+    // Supplied by the document type's default rather than written in the document.
+    bool defaulted { false };
 };
 
 // A node with an attribute map: an element, or a document type with its identifiers.
 class AttributeHolder : public Named<ContainerNode> {
 public:
+    ~AttributeHolder() override;
     Ref<IDOMNamedNodeMap> Attributes() override;
     void ReleaseOwned(std::vector<Node*>& unreferenced) override;
     void CollectOwned(std::vector<Node*>& out) const override;
+    void RenameInto(Document& target) override;
 
-    Attr* FindAttribute(WideStringView qualified) const;
-    Attr* FindAttributeNS(WideStringView namespaceURI, WideStringView localName) const;
-    // Sets the attribute, replacing one of the same name (or namespace and local name when
-    // `byNamespace`); answers the one replaced, detached, or null.
+    int AttributeCount() const { return static_cast<int>(m_slotCount); }
+    const AttributeSlot& SlotAt(int index) const { return m_slots[index]; }
+    int FindSlot(WideStringView qualified) const;
+    int FindSlotNS(WideStringView namespaceURI, WideStringView localName) const;
+    int FindSlotOf(const Attr& attribute) const;
+    // The Attr object of a slot, made on first request.
+    Attr* AttributeNodeAt(int index);
+    // Sets the value of an existing slot, or appends one.
+    void SetSlotValue(const QualifiedName* name, int index, WideStringView value);
+    // Puts the attribute node in, replacing one of the same name (or namespace and local name
+    // when `byNamespace`); answers the one replaced, taken off, or null.
     Ref<Attr> PutAttribute(Attr* attribute, bool byNamespace);
-    void DetachAttribute(Attr* attribute);
-    // Appends a new attribute without any check; the parser's way in.
-    void AppendAttribute(Attr* attribute);
+    // Takes the slot off and answers its Attr object, made for the purpose when `answerNode`.
+    Ref<Attr> RemoveSlot(int index, bool answerNode = true);
+    // Appends a slot without any check; the parser's way in.
+    void AppendSlot(const QualifiedName* name, CompactText value, bool defaulted = false);
+    void ReserveSlots(size_t count);
     void CloneAttributesInto(AttributeHolder& copy, Document& target) const;
-
-    NodeChain m_attributes;
 
 protected:
     AttributeHolder(Document* document, DOMNodeType kind, const QualifiedName* name)
         : Named<ContainerNode>(document, kind, name)
     {
     }
+
+private:
+    Attr* ExistingNodeFor(const QualifiedName* name) const;
+    void Detach(Attr& attribute, const AttributeSlot& slot);
+
+    AttributeSlot* m_slots { nullptr };
+    uint32_t m_slotCount { 0 };
+    uint32_t m_slotCapacity { 0 };
 };
 
 class Element final : public AttributeHolder, public virtual IDOMElement {

@@ -257,6 +257,7 @@ void Builder::StartElement(const xmlChar* localName, const xmlChar* prefix, cons
     auto* element = MakeNode<Element>(m_document, NameOf(localName, prefix, uri));
     Append(element);
     m_preserveStack.push_back(m_preserve);
+    element->ReserveSlots(static_cast<size_t>(namespaceCount + attributeCount));
     for (int i = 0; i < namespaceCount; ++i) {
         const xmlChar* declaredPrefix = namespaces[2 * i];
         const xmlChar* declaredUri = namespaces[2 * i + 1];
@@ -267,18 +268,16 @@ void Builder::StartElement(const xmlChar* localName, const xmlChar* prefix, cons
             AppendUtf8AsWide(reinterpret_cast<const char*>(declaredPrefix), m_nameBuffer);
         }
         const QualifiedName* name = m_document.Names().Intern(m_nameBuffer, XMLNSNamespace);
-        CompactText value = declaredUri ? CompactText::FromUtf8(reinterpret_cast<const char*>(declaredUri)) : CompactText();
-        element->AppendAttribute(MakeNode<Attr>(m_document, name, std::move(value)));
+        CompactText value = declaredUri ? CompactText::FromUtf8(reinterpret_cast<const char*>(declaredUri), &m_document.Arena()) : CompactText();
+        element->AppendSlot(name, std::move(value));
     }
     for (int i = 0; i < attributeCount; ++i) {
         const xmlChar** attribute = attributes + 5 * i;
         auto* value = reinterpret_cast<const char*>(attribute[3]);
         auto* valueEnd = reinterpret_cast<const char*>(attribute[4]);
         std::string_view text(value, static_cast<size_t>(valueEnd - value));
-        auto* node = MakeNode<Attr>(m_document, NameOf(attribute[0], attribute[1], attribute[2]), CompactText::FromUtf8(text, &m_document.Arena()));
-        if (i >= attributeCount - defaultedCount)
-            node->MarkDefaulted();
-        element->AppendAttribute(node);
+        element->AppendSlot(NameOf(attribute[0], attribute[1], attribute[2]), CompactText::FromUtf8(text, &m_document.Arena()),
+            i >= attributeCount - defaultedCount);
         if (attribute[1] && std::strcmp(reinterpret_cast<const char*>(attribute[1]), "xml") == 0
             && std::strcmp(reinterpret_cast<const char*>(attribute[0]), "space") == 0) {
             if (text == "preserve")

@@ -214,11 +214,12 @@ private:
     {
         m_out.Markup(u'<');
         m_out.Markup(element.m_name->qualified);
-        for (Node* node = element.m_attributes.first; node; node = node->m_next) {
-            auto* attribute = static_cast<Attr*>(node);
-            if (attribute->m_name->namespaceURI == XMLNSNamespace) {
-                WideStringView prefix = attribute->m_name->prefix.empty() ? WideStringView() : WideStringView(attribute->m_name->localName);
-                m_bindings.push_back({ prefix, attribute->m_value.ToWide() });
+        int attributeCount = element.AttributeCount();
+        for (int i = 0; i < attributeCount; ++i) {
+            const AttributeSlot& slot = element.SlotAt(i);
+            if (slot.name->namespaceURI == XMLNSNamespace) {
+                WideStringView prefix = slot.name->prefix.empty() ? WideStringView() : WideStringView(slot.name->localName);
+                m_bindings.push_back({ prefix, slot.value.ToWide() });
             }
         }
         m_declarations.clear();
@@ -236,8 +237,8 @@ private:
             require(name.prefix, name.namespaceURI);
         else if (name.prefix.empty())
             require(WideStringView(), WideStringView());
-        for (Node* node = element.m_attributes.first; node; node = node->m_next) {
-            const QualifiedName& attributeName = *static_cast<Attr*>(node)->m_name;
+        for (int i = 0; i < attributeCount; ++i) {
+            const QualifiedName& attributeName = *element.SlotAt(i).name;
             if (!attributeName.prefix.empty() && !attributeName.namespaceURI.empty() && attributeName.namespaceURI != XMLNSNamespace)
                 require(attributeName.prefix, attributeName.namespaceURI);
         }
@@ -249,12 +250,12 @@ private:
             m_out.Escaped(binding.uri, true);
             m_out.Markup(u'"');
         }
-        for (Node* node = element.m_attributes.first; node; node = node->m_next) {
-            auto* attribute = static_cast<Attr*>(node);
+        for (int i = 0; i < attributeCount; ++i) {
+            const AttributeSlot& slot = element.SlotAt(i);
             m_out.Markup(u' ');
-            m_out.Markup(attribute->m_name->qualified);
+            m_out.Markup(slot.name->qualified);
             m_out.Markup(u"=\"");
-            m_out.Escaped(attribute->m_value, true);
+            m_out.Escaped(slot.value, true);
             m_out.Markup(u'"');
         }
     }
@@ -332,7 +333,7 @@ private:
             auto& attribute = static_cast<Attr&>(node);
             m_out.Markup(attribute.m_name->qualified);
             m_out.Markup(u"=\"");
-            m_out.Escaped(attribute.m_value, true);
+            m_out.Escaped(attribute.ValueText(), true);
             m_out.Markup(u'"');
             break;
         }
