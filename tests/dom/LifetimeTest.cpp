@@ -84,3 +84,62 @@ TEST_F(LifetimeTest, MovedNodesChangeWhichDocumentTheyKeepAlive)
 
 } // namespace
 } // namespace xsdmill::testing
+
+namespace xsdmill::testing {
+namespace {
+
+// Attributes are kept in their element; their nodes are made when asked for.
+class AttributeNodeTest : public EngineTest { };
+
+TEST_F(AttributeNodeTest, ANodeReadsAndWritesItsElementWhileItBelongsToIt)
+{
+    auto document = Parse(u"<r a=\"1\"/>");
+    auto element = document->DocumentElement();
+    auto attribute = element->GetAttributeNode(u"a");
+    EXPECT_EQ(element->GetAttributeNode(u"a").get(), attribute.get());
+    EXPECT_EQ(element->Attributes()->Item(0).get(), static_cast<IDOMNode*>(attribute.get()));
+    element->SetAttribute(u"a", u"2");
+    EXPECT_EQ(attribute->Value(), u"2");
+    attribute->SetValue(u"3");
+    EXPECT_EQ(element->GetAttribute(u"a"), u"3");
+    EXPECT_EQ(XmlOf(element), u"<r a=\"3\"/>");
+}
+
+TEST_F(AttributeNodeTest, ANodeTakenOffKeepsItsValue)
+{
+    Ref<IDOMAttr> removed;
+    Ref<IDOMAttr> orphan;
+    {
+        auto document = Parse(u"<r a=\"1\" b=\"2\"/>");
+        auto element = document->DocumentElement();
+        removed = element->GetAttributeNode(u"a");
+        element->RemoveAttribute(u"a");
+        orphan = element->GetAttributeNode(u"b");
+        document->RemoveChild(element);
+    }
+    // The element is gone; both nodes hold their values.
+    EXPECT_EQ(removed->Value(), u"1");
+    EXPECT_FALSE(removed->OwnerElement());
+    EXPECT_EQ(orphan->Value(), u"2");
+    EXPECT_FALSE(orphan->OwnerElement());
+
+    auto target = Parse(u"<t/>");
+    target->DocumentElement()->SetAttributeNode(removed);
+    EXPECT_EQ(XmlOf(target->DocumentElement()), u"<t a=\"1\"/>");
+    EXPECT_EQ(removed->OwnerDocument().get(), target.get());
+}
+
+TEST_F(AttributeNodeTest, DefaultedAttributesAreNotSpecifiedUntilWritten)
+{
+    auto document = Parse(u"<!DOCTYPE r [<!ATTLIST r k CDATA \"d\">]><r/>");
+    auto attribute = document->DocumentElement()->GetAttributeNode(u"k");
+    ASSERT_TRUE(attribute);
+    EXPECT_FALSE(attribute->Specified());
+    auto copy = Query<IDOMAttr>(attribute->CloneNode(false));
+    EXPECT_FALSE(copy->Specified());
+    attribute->SetValue(u"e");
+    EXPECT_TRUE(attribute->Specified());
+}
+
+} // namespace
+} // namespace xsdmill::testing
