@@ -39,6 +39,7 @@ TEST_F(ParsingTest, DocumentTypeHoldsIdentifiersEntitiesAndNotations)
     ASSERT_TRUE(doctype->Notations()->GetNamedItem(u"png"));
     EXPECT_EQ(Query<IDOMNotation>(doctype->Notations()->GetNamedItem(u"png"))->SystemId(), u"image/png");
     EXPECT_NE(doctype->InternalSubset().find(u"<!ELEMENT item (#PCDATA)>"), WideString::npos);
+    EXPECT_NE(doctype->InternalSubset().find(u"<!NOTATION png SYSTEM \"image/png\">"), WideString::npos);
 
     // Order of the top level: declaration, document type, comment, element.
     auto top = document->ChildNodes();

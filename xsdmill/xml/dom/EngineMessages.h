@@ -24,9 +24,5 @@ inline constexpr const char16_t* UnsupportedSource = u"Only a file name can be l
 inline constexpr const char16_t* UnsupportedDestination = u"Only a file name can be a save destination";
 inline constexpr const char16_t* UnsupportedEncoding = u"The encoding \"%s\" cannot be written";
 inline constexpr const char16_t* CannotWriteCharacter = u"The character U+%s cannot be written in the encoding \"%s\" here";
-inline constexpr const char16_t* FileNotFound = u"The file \"%s\" cannot be opened: %s";
-inline constexpr const char16_t* StreamNotReadable = u"The stream cannot be read";
-inline constexpr const char16_t* NoDocumentElement = u"The document has no document element";
-inline constexpr const char16_t* ExternalRefused = u"The external resource \"%s\" is not read: external resources are resolved only when resolveExternals is set";
 
 } // namespace xsdmill::dom::Messages

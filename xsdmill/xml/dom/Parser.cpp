@@ -4,6 +4,7 @@
 #include "xsdmill/xml/dom/EngineMessages.h"
 #include "xsdmill/xml/dom/NameChecks.h"
 #include "xsdmill/xml/dom/Nodes.h"
+#include "xsdmill/xml/dom/Serializer.h"
 
 #include <libxml/SAX2.h>
 #include <libxml/entities.h>
@@ -199,6 +200,7 @@ private:
     xmlParserCtxtPtr m_context { nullptr };
     std::unordered_map<NameKey, const QualifiedName*, NameKeyHash> m_names;
     WideString m_nameBuffer;
+    WideString m_notationText;
     bool m_failed { false };
     ParseErrorInfo m_error;
 };
@@ -419,9 +421,11 @@ void Builder::FinishDocumentType(xmlDocPtr libxmlDocument)
             notation->m_systemId = WideFromXml(declaration->SystemID);
             builder->m_doctype->m_notations.Append(notation);
             notation->m_parent = builder->m_doctype;
+            // libxml2 keeps notations apart from the other declarations: their text is added here.
+            builder->m_notationText += SerializeToText(*notation) + u"\n";
         }, this);
     }
-    m_doctype->m_internalSubset = WideFromXml(xmlBufferContent(buffer));
+    m_doctype->m_internalSubset = WideFromXml(xmlBufferContent(buffer)) + m_notationText;
     while (!m_doctype->m_internalSubset.empty() && m_doctype->m_internalSubset.back() == u'\n')
         m_doctype->m_internalSubset.pop_back();
     xmlBufferFree(buffer);
