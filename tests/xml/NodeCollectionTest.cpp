@@ -166,7 +166,7 @@ TEST_F(NodeCollectionTest, AutoIndentedItemsKeepTheFormattingOutOfTheItems)
     Object(parts)->InsertNewItem(-1)->SetAttributeValue(u"n", Variant(u"1"));
     Object(parts)->InsertNewItem(-1)->SetAttributeValue(u"n", Variant(u"2"));
     EXPECT_EQ(Items(parts), (std::vector<WideString> { u"1", u"2" }));
-    EXPECT_EQ(Shape(root->ChildList()), (std::vector<WideString> { u"[\r\n]", u"[  ]", u"part", u"[\r\n]", u"[  ]", u"part", u"[\r\n]" }));
+    EXPECT_TRUE(HasShape(root->ChildList(), { u"[\r\n]", u"[  ]", u"part", u"[\r\n]", u"[  ]", u"part", u"[\r\n]" }));
 }
 
 TEST_F(NodeCollectionTest, ACollectionThatIsAnElementViewsItsOwnChildren)

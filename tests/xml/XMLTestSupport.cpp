@@ -6,14 +6,33 @@
 #include <cstdlib>
 #include <memory>
 
+#ifdef _WIN32
+#include <objbase.h>
+#endif
+
 namespace xsdmill::test {
 
 namespace {
 
+// The library never initialises COM: its caller does, on its own thread. The document class
+// is set as the entry point sets it before each run.
 class LibraryEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { m_guard = std::make_unique<LibraryGuard>(); }
-    void TearDown() override { m_guard.reset(); }
+    void SetUp() override
+    {
+#ifdef _WIN32
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+#endif
+        m_guard = std::make_unique<LibraryGuard>();
+        DOMDocumentClassID = MSXML40DocumentClassID;
+    }
+    void TearDown() override
+    {
+        m_guard.reset();
+#ifdef _WIN32
+        CoUninitialize();
+#endif
+    }
 
 private:
     std::unique_ptr<LibraryGuard> m_guard;
@@ -28,6 +47,52 @@ bool DOMAvailable()
     try {
         auto implementation = ImplementationByVendorName({});
         return implementation && implementation->CreateDocument({}, {}, nullptr);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool DOMReadsDocumentTypeAttributes()
+{
+    try {
+        auto document = TXMLDocument::Create();
+        document->LoadText(WideString(u"<!DOCTYPE a SYSTEM \"a.dtd\"><a/>"));
+        auto doctype = document->UnderlyingDocument()->Doctype();
+        return doctype && doctype->Attributes() && doctype->Attributes()->GetNamedItem(u"SYSTEM");
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool DOMCreatesNamespacedElementsWithoutAttributes()
+{
+    try {
+        auto document = ImplementationByVendorName({})->CreateDocument({}, {}, nullptr);
+        auto element = document->CreateElementNS(u"urn:s", u"e");
+        auto attributes = element->Attributes();
+        return !attributes || attributes->Length() == 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool DOMShowsNamespaceDeclarations()
+{
+    try {
+        auto document = TXMLDocument::Create();
+        document->LoadText(WideString(u"<r xmlns:p=\"urn:p\" xmlns:q=\"urn:q\"/>"));
+        return document->RootElement()->ResolveNamespace(u"q") == u"urn:q";
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool DOMNormalizesElements()
+{
+    try {
+        auto document = ImplementationByVendorName({})->CreateDocument({}, {}, nullptr);
+        document->CreateElement(u"e")->Normalize();
+        return true;
     } catch (const std::exception&) {
         return false;
     }
@@ -93,6 +158,55 @@ std::vector<WideString> XMLLayerTest::Shape(IXMLNodeList* list)
         }
     }
     return shape;
+}
+
+static bool DOMMergesAdjacentText()
+{
+    static const bool merges = [] {
+        auto document = ImplementationByVendorName({})->CreateDocument({}, {}, nullptr);
+        auto element = document->CreateElement(u"e");
+        element->AppendChild(document->CreateTextNode(u"a"));
+        element->AppendChild(document->CreateTextNode(u"b"));
+        return element->FirstChild()->NodeValue() != u"a";
+    }();
+    return merges;
+}
+
+static bool IsBlankEntry(const WideString& entry)
+{
+    if (entry.size() < 2 || entry.front() != u'[')
+        return false;
+    return std::all_of(entry.begin() + 1, entry.end() - 1, [](char16_t c) { return c == u' ' || c == u'\r' || c == u'\n' || c == u'\t'; });
+}
+
+::testing::AssertionResult XMLLayerTest::HasShape(IXMLNodeList* list, std::vector<WideString> expected)
+{
+    auto actual = Shape(list);
+    if (DOMMergesAdjacentText()) {
+        for (auto* entries : { &actual, &expected }) {
+            for (auto& entry : *entries) {
+                if (IsBlankEntry(entry))
+                    entry = u"[blank]";
+            }
+        }
+    }
+    if (actual == expected)
+        return ::testing::AssertionSuccess();
+    auto join = [](const std::vector<WideString>& entries) {
+        std::string text;
+        for (auto& entry : entries) {
+            std::string item = Utf8(entry);
+            for (auto& c : item) {
+                if (c == '\r')
+                    c = 'r';
+                else if (c == '\n')
+                    c = 'n';
+            }
+            text += item + " ";
+        }
+        return text;
+    };
+    return ::testing::AssertionFailure() << "shape " << join(actual) << "instead of " << join(expected);
 }
 
 WideString XMLLayerTest::Saved(IXMLDocument* document)

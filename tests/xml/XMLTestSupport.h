@@ -18,6 +18,15 @@ namespace xsdmill::test {
 
 // Whether the default vendor can make a DOM document; the tests that need one skip otherwise.
 bool DOMAvailable();
+// What the default vendor's DOM can do, where DOMs differ (Wine's MSXML cannot read the
+// attributes of a document type, and lists a new namespaced element's namespace as an
+// attribute it then cannot hand out).
+bool DOMReadsDocumentTypeAttributes();
+bool DOMCreatesNamespacedElementsWithoutAttributes();
+// Every namespace declaration of a loaded element appears as an xmlns attribute (Wine shows
+// the first one again in place of the others).
+bool DOMShowsNamespaceDeclarations();
+bool DOMNormalizesElements();
 
 std::string Utf8(const WideString& text);
 WideString DataFile(const char* name);
@@ -58,6 +67,9 @@ protected:
     void RecordChanges(TXMLDocument* document);
     // The texts of the nodes of a list: element names, and the data of other nodes in brackets.
     static std::vector<WideString> Shape(IXMLNodeList* list);
+    // Shape(list) == expected. Where the DOM merges adjacent text nodes (Wine's MSXML does),
+    // formatting text is compared as white space only.
+    static ::testing::AssertionResult HasShape(IXMLNodeList* list, std::vector<WideString> expected);
     static WideString Saved(IXMLDocument* document);
 
     std::vector<ChangeReport> reports;

@@ -33,6 +33,22 @@ const char16_t* NodeKindName(TNodeKind kind)
     return u"";
 }
 
+// The attribute map of the kinds of node that have one. Not every DOM answers an empty map
+// for the others, so they are not asked.
+static Ref<IDOMNamedNodeMap> AttributeMapOf(IDOMNode* node)
+{
+    switch (node->NodeType()) {
+    case ELEMENT_NODE:
+    case DOCUMENT_TYPE_NODE:
+    case ENTITY_NODE:
+    case NOTATION_NODE:
+    case PROCESSING_INSTRUCTION_NODE:
+        return node->Attributes();
+    default:
+        return nullptr;
+    }
+}
+
 Ref<TXMLNode> CreateNodeObject(const NodeClass* nodeClass, NodeCreation creation)
 {
     if (!nodeClass)
@@ -169,8 +185,8 @@ bool TXMLNode::HasChildren()
 
 bool TXMLNode::HoldsOnlyText()
 {
-    auto first = m_domNode->FirstChild();
-    return first && first->NodeType() == TEXT_NODE && !first->NextSibling();
+    auto children = m_domNode->ChildNodes();
+    return children->Length() == 1 && children->Item(0)->NodeType() == TEXT_NODE;
 }
 
 WideString TXMLNode::LocalPart()
@@ -232,9 +248,12 @@ void TXMLNode::SetAttributeValue(const WideString& name, const Variant& value)
 {
     TNodeChange change = value.IsNull() ? ncAttributeDeleted : ncAttributeWritten;
     NotifyNodeChange(change, true);
+    // The cached list goes before the DOM changes, so that no object of this layer holds an
+    // attribute the DOM removes: not every DOM keeps a removed attribute alive for its holders.
+    ListOwner().ReplaceAttributeList(nullptr);
     Ref<IDOMNamedNodeMap> attributes;
     if (Kind() != TNodeKind::Element)
-        attributes = m_domNode->Attributes();
+        attributes = AttributeMapOf(m_domNode);
     if (attributes) {
         if (value.IsNull()) {
             attributes->RemoveNamedItem(name);
@@ -337,7 +356,7 @@ WideString TXMLNode::ResolveNamespace(const WideString& tagOrPrefix)
 {
     WideString prefix = HasPrefix(tagOrPrefix) ? PrefixOf(tagOrPrefix) : tagOrPrefix;
     for (TXMLNode* node = this; node; node = node->ParentObject()) {
-        auto attributes = node->m_domNode->Attributes();
+        auto attributes = AttributeMapOf(node->m_domNode);
         if (!attributes)
             continue;
         int count = attributes->Length();
@@ -421,6 +440,7 @@ void TXMLNode::SetAttributeValueNS(const WideString& name, const WideString& nam
     TNodeChange change = value.IsNull() ? ncAttributeDeleted : ncAttributeWritten;
     NotifyNodeChange(change, true);
     auto element = UnderlyingElement();
+    ListOwner().ReplaceAttributeList(nullptr);
     if (value.IsNull())
         element->RemoveAttributeNS(namespaceURI, LocalPartOf(qualifiedName));
     else
@@ -446,8 +466,9 @@ Ref<IXMLNode> TXMLNode::AppendTypedElement(const WideString& tag, const WideStri
 
 void TXMLNode::EnsureSingleTextChild()
 {
-    if (auto first = m_domNode->FirstChild()) {
-        if (first->NextSibling() || first->NodeType() != TEXT_NODE)
+    auto children = m_domNode->ChildNodes();
+    if (int count = children->Length()) {
+        if (count > 1 || children->Item(0)->NodeType() != TEXT_NODE)
             throw EXMLDocError(XMLMessages::NotSingleTextNode);
         return;
     }
@@ -572,8 +593,10 @@ bool TXMLNode::ChildElementExists(const WideString& tag)
 
 bool TXMLNode::ChildElementExistsNS(const WideString& tag, const WideString& namespaceURI)
 {
-    for (auto child = m_domNode->FirstChild(); child; child = child->NextSibling()) {
-        if (NodeMatchesName(child.get(), tag, namespaceURI))
+    auto children = m_domNode->ChildNodes();
+    int count = children->Length();
+    for (int i = 0; i < count; ++i) {
+        if (NodeMatchesName(children->Item(i).get(), tag, namespaceURI))
             return true;
     }
     return false;
@@ -779,7 +802,7 @@ void TXMLNode::ReplaceChildList(Ref<IXMLNodeList> list)
 Ref<IXMLNodeList> TXMLNode::BuildAttributeList()
 {
     auto list = MakeRef<TXMLNodeList>(this, TXMLNodeList::Role::Attributes, WideString());
-    if (auto attributes = m_domNode->Attributes()) {
+    if (auto attributes = AttributeMapOf(m_domNode)) {
         int count = attributes->Length();
         list->Reserve(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
@@ -793,8 +816,15 @@ Ref<IXMLNodeList> TXMLNode::BuildAttributeList()
 Ref<IXMLNodeList> TXMLNode::BuildChildList()
 {
     auto list = MakeRef<TXMLNodeList>(this, TXMLNodeList::Role::Children, NamespaceName());
-    for (auto child = m_domNode->FirstChild(); child; child = child->NextSibling())
+    // Sequential access by index is what every DOM serves fastest, and unlike the sibling
+    // links it is served for every kind of child.
+    auto children = m_domNode->ChildNodes();
+    int count = children->Length();
+    list->Reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        auto child = children->Item(i);
         list->AddWhileBuilding(NewChildNode(child.get()));
+    }
     return list;
 }
 
