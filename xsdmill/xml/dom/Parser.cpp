@@ -594,8 +594,6 @@ bool Builder::Run(InputReader& reader, bool textInput)
     int options = XML_PARSE_NOENT | XML_PARSE_DTDATTR | XML_PARSE_NONET;
     if (m_resolveExternals)
         options |= XML_PARSE_DTDLOAD;
-    else
-        options |= XML_PARSE_NOCATALOG;
     if (m_validate)
         options |= XML_PARSE_DTDVALID;
     if (textInput)
