@@ -185,8 +185,8 @@ bool TXMLNode::HasChildren()
 
 bool TXMLNode::HoldsOnlyText()
 {
-    auto children = m_domNode->ChildNodes();
-    return children->Length() == 1 && children->Item(0)->NodeType() == TEXT_NODE;
+    auto first = m_domNode->FirstChild();
+    return first && first->NodeType() == TEXT_NODE && !first->NextSibling();
 }
 
 WideString TXMLNode::LocalPart()
@@ -466,9 +466,8 @@ Ref<IXMLNode> TXMLNode::AppendTypedElement(const WideString& tag, const WideStri
 
 void TXMLNode::EnsureSingleTextChild()
 {
-    auto children = m_domNode->ChildNodes();
-    if (int count = children->Length()) {
-        if (count > 1 || children->Item(0)->NodeType() != TEXT_NODE)
+    if (auto first = m_domNode->FirstChild()) {
+        if (first->NodeType() != TEXT_NODE || first->NextSibling())
             throw EXMLDocError(XMLMessages::NotSingleTextNode);
         return;
     }
@@ -593,10 +592,8 @@ bool TXMLNode::ChildElementExists(const WideString& tag)
 
 bool TXMLNode::ChildElementExistsNS(const WideString& tag, const WideString& namespaceURI)
 {
-    auto children = m_domNode->ChildNodes();
-    int count = children->Length();
-    for (int i = 0; i < count; ++i) {
-        if (NodeMatchesName(children->Item(i).get(), tag, namespaceURI))
+    for (auto child = m_domNode->FirstChild(); child; child = child->NextSibling()) {
+        if (NodeMatchesName(child.get(), tag, namespaceURI))
             return true;
     }
     return false;
@@ -816,15 +813,22 @@ Ref<IXMLNodeList> TXMLNode::BuildAttributeList()
 Ref<IXMLNodeList> TXMLNode::BuildChildList()
 {
     auto list = MakeRef<TXMLNodeList>(this, TXMLNodeList::Role::Children, NamespaceName());
-    // Sequential access by index is what every DOM serves fastest, and unlike the sibling
-    // links it is served for every kind of child.
-    auto children = m_domNode->ChildNodes();
-    int count = children->Length();
-    list->Reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        auto child = children->Item(i);
-        list->AddWhileBuilding(NewChildNode(child.get()));
+    if (!m_domNode->HasChildNodes())
+        return list;
+    if (m_domNode->NodeType() == DOCUMENT_NODE) {
+        // The top-level nodes are read by index: not every DOM gives the siblings of a
+        // document type.
+        auto children = m_domNode->ChildNodes();
+        int count = children->Length();
+        for (int i = 0; i < count; ++i) {
+            auto child = children->Item(i);
+            list->AddWhileBuilding(NewChildNode(child.get()));
+        }
+        return list;
     }
+    // The sibling links cost a DOM nothing, where a child list object may.
+    for (auto child = m_domNode->FirstChild(); child; child = child->NextSibling())
+        list->AddWhileBuilding(NewChildNode(child.get()));
     return list;
 }
 
