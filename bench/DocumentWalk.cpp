@@ -1,6 +1,7 @@
 // How long walking every node of a freshly loaded document through ChildList and
 // AttributeList takes, against how long loading it took; and whether building and filling a
-// child list stays linear in the number of children.
+// child list stays linear in the number of children. Times are processor seconds of this
+// process, the best of three runs, so that other work on the machine counts for little.
 //
 //   DocumentWalk [megabytes]     (default 40)
 
@@ -8,8 +9,10 @@
 #include "xsdmill/xml/XMLDocument.h"
 #include "xsdmill/xml/XMLNode.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -18,11 +21,15 @@ using namespace xsdmill;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Processor time of the process.
+struct Clock {
+    using time_point = std::clock_t;
+    static time_point now() { return std::clock(); }
+};
 
 double SecondsSince(Clock::time_point start)
 {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return static_cast<double>(Clock::now() - start) / CLOCKS_PER_SEC;
 }
 
 std::string GenerateDocument(size_t megabytes)
@@ -93,14 +100,22 @@ int main(int argc, char** argv)
     std::ofstream(fileName, std::ios::binary) << text;
     std::printf("document: %.1f MB\n", text.size() / (1024.0 * 1024.0));
 
-    auto start = Clock::now();
-    auto document = OpenXMLFile(WideFromUtf8(fileName));
-    double load = SecondsSince(start);
-
-    start = Clock::now();
+    double load = 1e9;
+    double walk = 1e9;
     WalkCount count;
-    Walk(document->DocNode(), count);
-    double walk = SecondsSince(start);
+    Ref<IXMLDocument> document;
+    auto start = Clock::now();
+    for (int run = 0; run < 3; ++run) {
+        document = nullptr;
+        start = Clock::now();
+        document = OpenXMLFile(WideFromUtf8(fileName));
+        load = std::min(load, SecondsSince(start));
+
+        start = Clock::now();
+        count = {};
+        Walk(document->DocNode(), count);
+        walk = std::min(walk, SecondsSince(start));
+    }
 
     std::printf("load: %.3f s\n", load);
     std::printf("walk: %.3f s (%zu nodes, %zu attributes)\n", walk, count.nodes, count.attributes);

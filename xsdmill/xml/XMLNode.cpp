@@ -14,6 +14,15 @@ namespace xsdmill {
 
 const NodeClass TXMLNodeClass { "TXMLNode", nullptr, &NodeClass::Construct<TXMLNode> };
 
+struct TXMLNode::Extras {
+    std::vector<TXMLNode*> hostedNodes;
+    NodeClassTable childClasses;
+    ListHandler hostChildListHandler;
+    ListHandler hostAttributeListHandler;
+};
+
+static const NodeClassTable NoChildClasses;
+
 const char16_t* NodeKindName(TNodeKind kind)
 {
     switch (kind) {
@@ -66,7 +75,7 @@ TXMLNode::TXMLNode(const NodeCreation& creation)
         m_domNode = outermost->m_domNode;
         m_document.Reset(outermost->DocumentObject());
         m_parent.Reset(outermost->ParentObject());
-        outermost->HostedNodes().push_back(this);
+        outermost->ExtrasOf().hostedNodes.push_back(this);
         return;
     }
     if (!creation.domNode)
@@ -83,20 +92,30 @@ TXMLNode::~TXMLNode()
     // Lists and nodes that outlive this one see it gone from here on.
     SeverWeakLinks();
     if (m_host) {
-        auto& hosted = m_host->HostedNodes();
+        auto& hosted = m_host->ExtrasOf().hostedNodes;
         hosted.erase(std::remove(hosted.begin(), hosted.end(), this), hosted.end());
     }
-    if (m_hostedNodes) {
-        for (auto* hosted : *m_hostedNodes)
+    if (m_extras) {
+        for (auto* hosted : m_extras->hostedNodes)
             hosted->m_host = nullptr;
     }
 }
 
-std::vector<TXMLNode*>& TXMLNode::HostedNodes()
+TXMLNode::Extras& TXMLNode::ExtrasOf()
 {
-    if (!m_hostedNodes)
-        m_hostedNodes = std::make_unique<std::vector<TXMLNode*>>();
-    return *m_hostedNodes;
+    if (!m_extras)
+        m_extras = std::make_unique<Extras>();
+    return *m_extras;
+}
+
+void TXMLNode::SetHostChildListHandler(ListHandler handler)
+{
+    ExtrasOf().hostChildListHandler = std::move(handler);
+}
+
+void TXMLNode::SetHostAttributeListHandler(ListHandler handler)
+{
+    ExtrasOf().hostAttributeListHandler = std::move(handler);
 }
 
 void TXMLNode::AddRef()
@@ -528,8 +547,8 @@ Ref<IXMLNode> TXMLNode::NewChildNode(IDOMNode* node)
         return m_host->NewChildNode(node);
     auto* document = DocumentObject();
     const NodeClass* nodeClass = document ? document->ClassForNode(node) : nullptr;
-    if (!nodeClass) {
-        for (auto& entry : m_childClasses) {
+    if (!nodeClass && m_extras) {
+        for (auto& entry : m_extras->childClasses) {
             if (NodeMatchesName(node, entry.tag, entry.namespaceURI)) {
                 nodeClass = entry.nodeClass;
                 break;
@@ -571,9 +590,9 @@ Ref<IDOMElement> TXMLNode::UnderlyingElement()
 Ref<IXMLNode> TXMLNode::HostedNodeOfClass(const NodeClass* nodeClass)
 {
     auto& owner = ListOwner();
-    if (!owner.m_hostedNodes)
+    if (!owner.m_extras)
         return nullptr;
-    for (auto* hosted : *owner.m_hostedNodes) {
+    for (auto* hosted : owner.m_extras->hostedNodes) {
         if (hosted->m_class->InheritsFrom(nodeClass))
             return Ref<IXMLNode>(hosted);
     }
@@ -582,7 +601,8 @@ Ref<IXMLNode> TXMLNode::HostedNodeOfClass(const NodeClass* nodeClass)
 
 const NodeClassTable& TXMLNode::ChildClassTable()
 {
-    return ListOwner().m_childClasses;
+    auto& owner = ListOwner();
+    return owner.m_extras ? owner.m_extras->childClasses : NoChildClasses;
 }
 
 bool TXMLNode::ChildElementExists(const WideString& tag)
@@ -630,7 +650,7 @@ void TXMLNode::RegisterChildNodeClass(const WideString& tag, const NodeClass* no
 {
     auto& owner = ListOwner();
     WideString effectiveNamespace = namespaceURI.empty() ? NamespaceName() : namespaceURI;
-    auto& table = owner.m_childClasses;
+    auto& table = owner.ExtrasOf().childClasses;
     auto entry = std::find_if(table.begin(), table.end(), [&](const ChildClassEntry& e) {
         return e.tag == tag && e.namespaceURI == effectiveNamespace;
     });
@@ -691,11 +711,13 @@ void TXMLNode::NotifyNodeChange(TNodeChange change, bool before)
 
 void TXMLNode::PassToHostedNodes(bool attributes, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
 {
-    if (!m_hostedNodes || m_hostedNodes->empty())
+    if (!m_extras || m_extras->hostedNodes.empty())
         return;
-    std::vector<Ref<TXMLNode>> hosted(m_hostedNodes->begin(), m_hostedNodes->end());
+    std::vector<Ref<TXMLNode>> hosted(m_extras->hostedNodes.begin(), m_extras->hostedNodes.end());
     for (auto& h : hosted) {
-        auto& handler = attributes ? h->m_hostAttributeListHandler : h->m_hostChildListHandler;
+        if (!h->m_extras)
+            continue;
+        auto& handler = attributes ? h->m_extras->hostAttributeListHandler : h->m_extras->hostChildListHandler;
         if (handler)
             handler(operation, node, before, indexOrName);
     }
@@ -777,8 +799,8 @@ void TXMLNode::ReplaceAttributeList(Ref<IXMLNodeList> list)
     if (m_host)
         return;
     m_attributeList = list;
-    if (m_hostedNodes) {
-        std::vector<Ref<TXMLNode>> hosted(m_hostedNodes->begin(), m_hostedNodes->end());
+    if (m_extras && !m_extras->hostedNodes.empty()) {
+        std::vector<Ref<TXMLNode>> hosted(m_extras->hostedNodes.begin(), m_extras->hostedNodes.end());
         for (auto& h : hosted)
             h->ReplaceAttributeList(list);
     }
@@ -789,8 +811,8 @@ void TXMLNode::ReplaceChildList(Ref<IXMLNodeList> list)
     if (m_host)
         return;
     m_childList = list;
-    if (m_hostedNodes) {
-        std::vector<Ref<TXMLNode>> hosted(m_hostedNodes->begin(), m_hostedNodes->end());
+    if (m_extras && !m_extras->hostedNodes.empty()) {
+        std::vector<Ref<TXMLNode>> hosted(m_extras->hostedNodes.begin(), m_extras->hostedNodes.end());
         for (auto& h : hosted)
             h->ReplaceChildList(list);
     }

@@ -108,8 +108,8 @@ public:
     virtual Ref<IXMLNodeList> BuildAttributeList();
     virtual Ref<IXMLNodeList> BuildChildList();
 
-    void SetHostChildListHandler(ListHandler handler) { m_hostChildListHandler = std::move(handler); }
-    void SetHostAttributeListHandler(ListHandler handler) { m_hostAttributeListHandler = std::move(handler); }
+    void SetHostChildListHandler(ListHandler handler);
+    void SetHostAttributeListHandler(ListHandler handler);
 
     TXMLDocument* DocumentObject() const;
     TXMLNode* ParentObject() const;
@@ -126,21 +126,21 @@ protected:
     void PassToHostedNodes(bool attributes, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName);
 
 private:
+    // What only some nodes have, kept apart so that the node objects of a large document
+    // stay small.
+    struct Extras;
+    Extras& ExtrasOf();
     void DetachSelf();
-    std::vector<TXMLNode*>& HostedNodes();
 
     Ref<IDOMNode> m_domNode;
     WeakLink<TXMLDocument> m_document;
     WeakLink<TXMLNode> m_parent;
     TXMLNode* m_host { nullptr };
-    std::unique_ptr<std::vector<TXMLNode*>> m_hostedNodes;
+    std::unique_ptr<Extras> m_extras;
     Ref<IXMLNodeList> m_childList;
     Ref<IXMLNodeList> m_attributeList;
-    NodeClassTable m_childClasses;
     WeakLink<TXMLNodeCollection> m_collection;
     const NodeClass* m_class;
-    ListHandler m_hostChildListHandler;
-    ListHandler m_hostAttributeListHandler;
     std::atomic<int> m_refCount { 0 };
     bool m_isDocumentElement { false };
     bool m_readOnly { false };

@@ -74,7 +74,11 @@ int TXMLNodeList::Append(IXMLNode* node)
 
 void TXMLNodeList::RemoveAll()
 {
-    std::lock_guard lock(m_lock);
+    while (m_lock.test_and_set(std::memory_order_acquire)) { }
+    struct Unlock {
+        std::atomic_flag& flag;
+        ~Unlock() { flag.clear(std::memory_order_release); }
+    } unlock { m_lock };
     while (Size() > 0) {
         size_t before = Size();
         Ref<IXMLNode> first(ItemAt(0));

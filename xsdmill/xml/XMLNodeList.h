@@ -4,7 +4,7 @@
 #include "xsdmill/xml/WeakLink.h"
 #include "xsdmill/xml/XMLInterfaces.h"
 
-#include <mutex>
+#include <atomic>
 #include <vector>
 
 namespace xsdmill {
@@ -71,7 +71,8 @@ private:
     Role m_role;
     WideString m_defaultNamespace;
     int m_batchDepth { 0 };
-    std::mutex m_lock;
+    // Held by RemoveAll for the whole removal.
+    std::atomic_flag m_lock = ATOMIC_FLAG_INIT;
 };
 
 } // namespace xsdmill
