@@ -69,8 +69,15 @@ void Walk(IXMLNode* node, WalkCount& count)
         Walk(children->At(i), count);
 }
 
-// Seconds to build the child list of an element with `count` children, and to append them.
-std::pair<double, double> ChildListTimes(int count)
+struct ChildListTimes {
+    double build;
+    double append;
+    double removeAll;
+};
+
+// Seconds to append `count` children to an element, to build its child list, and to remove
+// them all.
+ChildListTimes TimeChildList(int count)
 {
     auto document = TXMLDocument::Create();
     document->SetActive(true);
@@ -85,7 +92,10 @@ std::pair<double, double> ChildListTimes(int count)
     double build = SecondsSince(start);
     if (built != count)
         std::fprintf(stderr, "child list has %d children, not %d\n", built, count);
-    return { build, append };
+    start = Clock::now();
+    root->ChildList()->RemoveAll();
+    double removeAll = SecondsSince(start);
+    return { build, append, removeAll };
 }
 
 } // namespace
@@ -133,8 +143,8 @@ int main(int argc, char** argv)
     std::remove(fileName.c_str());
 
     for (int children : { 100000, 200000 }) {
-        auto [build, append] = ChildListTimes(children);
-        std::printf("%d children: build %.3f s, append %.3f s\n", children, build, append);
+        auto times = TimeChildList(children);
+        std::printf("%d children: append %.3f s, build %.3f s, remove all %.3f s\n", children, times.append, times.build, times.removeAll);
     }
     return walk <= 2 * load ? 0 : 1;
 }
