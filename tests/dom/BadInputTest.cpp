@@ -118,8 +118,9 @@ TEST_F(BadInputTest, HundredThousandLevelsGiveAClearError)
     auto document = NewDocument();
     bool loaded = Query<IDOMPersist>(document)->LoadXml(source);
     if (!loaded) {
-        EXPECT_NE(Query<IDOMParseError>(document)->Reason().find(u"depth"), WideString::npos)
-            << Utf8FromWide(Query<IDOMParseError>(document)->Reason());
+        WideString reason = Query<IDOMParseError>(document)->Reason();
+        EXPECT_NE(reason.find(u"depth"), WideString::npos) << Utf8FromWide(reason);
+        EXPECT_EQ(reason.find(u"XML_PARSE_HUGE"), WideString::npos) << Utf8FromWide(reason);
     } else {
         EXPECT_EQ(Query<IDOMPersist>(document)->Xml().size(), source.size() + 2);
     }

@@ -117,6 +117,13 @@ WideString WideFromXml(const xmlChar* text)
 WideString TrimmedMessage(const char* message)
 {
     WideString text = WideFromXml(reinterpret_cast<const xmlChar*>(message));
+    // The limits are ours to keep: the advice to lift them through a parser option is not
+    // something the user of a document can follow.
+    for (WideStringView advice : { u", use XML_PARSE_HUGE option", u" use XML_PARSE_HUGE option", u"; use XML_PARSE_HUGE option" }) {
+        size_t at = text.find(advice);
+        if (at != WideString::npos)
+            text.erase(at, advice.size());
+    }
     while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r' || text.back() == u' '))
         text.pop_back();
     return text;
