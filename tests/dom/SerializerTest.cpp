@@ -114,5 +114,32 @@ TEST_F(SerializerTest, RoundTripKeepsTheDocument)
     EXPECT_EQ(XmlOf(again), once);
 }
 
+
+class EncodingRoundTripTest : public SerializerTest, public ::testing::WithParamInterface<const char16_t*> { };
+
+TEST_P(EncodingRoundTripTest, SavedBytesLoadBackToTheSameDocument)
+{
+    WideString source = WideString(u"<?xml version=\"1.0\" encoding=\"") + GetParam()
+        + u"\"?><r a=\"\u00e9\u20AC&quot;\"><t>caf\u00e9 \u20AC \U0001F600 &lt;&amp;&gt;</t></r>";
+    auto document = Parse(source);
+    MemoryStream stream;
+    Query<IDOMPersist>(document)->SaveToStream(stream);
+    stream.SetPosition(0);
+    auto loaded = NewDocument();
+    ASSERT_TRUE(Query<IDOMPersist>(loaded)->LoadFromStream(stream)) << Utf8FromWide(Query<IDOMParseError>(loaded)->Reason());
+    EXPECT_EQ(loaded->DocumentElement()->GetAttribute(u"a"), u"\u00e9\u20AC\"");
+    EXPECT_EQ(Query<IDOMNodeExtension>(loaded->DocumentElement())->Text(), u"caf\u00e9 \u20AC \U0001F600 <&>");
+    EXPECT_EQ(XmlOf(loaded), XmlOf(document));
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, EncodingRoundTripTest,
+    ::testing::Values(u"UTF-8", u"UTF-16", u"ISO-8859-1", u"windows-1252", u"US-ASCII"),
+    [](const auto& info) {
+        std::string name;
+        for (char16_t c : WideString(info.param))
+            name += (c == u'-') ? '_' : static_cast<char>(c);
+        return name;
+    });
+
 } // namespace
 } // namespace xsdmill::testing
