@@ -139,9 +139,6 @@ protected:
     void CheckCanTake(Node* child, Node* replacing);
     NodeRareData& Rare();
 
-    friend class ChildNodeList;
-    friend class NamedChainMap;
-    friend class AttributeMap;
 };
 
 // A node of a kind that can have children.
