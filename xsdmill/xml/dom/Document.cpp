@@ -71,13 +71,6 @@ void Document::Adopt(Node* root)
             ++m_nodeReferences;
         }
         node->RenameInto(*this);
-        if (node->m_hasRareData) {
-            auto found = previous->m_rareData.find(node);
-            if (found != previous->m_rareData.end()) {
-                m_rareData[node] = std::move(found->second);
-                previous->m_rareData.erase(found);
-            }
-        }
         node->m_document = this;
         node->CollectOwned(pending);
     }
@@ -92,24 +85,6 @@ void Document::RemoveAllChildren()
         if (child->m_refCount == 0)
             DestroyTree(child);
     }
-}
-
-NodeRareData& Document::RareDataOf(Node& node)
-{
-    if (&node == this) {
-        if (!m_ownRareData)
-            m_ownRareData = std::make_unique<NodeRareData>();
-        return *m_ownRareData;
-    }
-    auto& data = m_rareData[&node];
-    if (!data)
-        data = std::make_unique<NodeRareData>();
-    return *data;
-}
-
-void Document::DropRareDataOf(const Node& node)
-{
-    m_rareData.erase(&node);
 }
 
 void Document::RenewArena()

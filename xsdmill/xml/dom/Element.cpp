@@ -141,9 +141,9 @@ int AttributeHolder::FindSlotOf(const Attr& attribute) const
 
 Attr* AttributeHolder::ExistingNodeFor(const QualifiedName* name) const
 {
-    if (!m_hasRareData)
+    if (!m_rare)
         return nullptr;
-    for (Attr* attribute : const_cast<AttributeHolder*>(this)->Rare().attributeNodes) {
+    for (Attr* attribute : m_rare->attributeNodes) {
         if (attribute->m_name == name)
             return attribute;
     }
@@ -259,7 +259,7 @@ void AttributeHolder::CloneAttributesInto(AttributeHolder& copy, Document& targe
 void AttributeHolder::ReleaseOwned(std::vector<Node*>& unreferenced)
 {
     ContainerNode::ReleaseOwned(unreferenced);
-    if (!m_hasRareData)
+    if (!m_rare)
         return;
     // Attribute nodes referenced from outside keep their values and live on.
     auto& nodes = Rare().attributeNodes;
@@ -279,8 +279,8 @@ void AttributeHolder::ReleaseOwned(std::vector<Node*>& unreferenced)
 void AttributeHolder::CollectOwned(std::vector<Node*>& out) const
 {
     ContainerNode::CollectOwned(out);
-    if (m_hasRareData) {
-        for (Attr* attribute : const_cast<AttributeHolder*>(this)->Rare().attributeNodes)
+    if (m_rare) {
+        for (Attr* attribute : m_rare->attributeNodes)
             out.push_back(attribute);
     }
 }

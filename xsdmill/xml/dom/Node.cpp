@@ -76,8 +76,9 @@ Node::Node(Document* document, DOMNodeType kind)
 
 Node::~Node()
 {
-    if (m_hasRareData && m_kind != DOCUMENT_NODE)
-        m_document->DropRareDataOf(*this);
+    // Other nodes give their lists back to the arena in Free.
+    if (m_kind == DOCUMENT_NODE)
+        delete m_rare;
 }
 
 void Node::AddRef()
@@ -120,6 +121,11 @@ void Node::Free(Node* node)
         return;
     }
     NodeArena& arena = node->m_document->Arena();
+    if (node->m_rare) {
+        node->m_rare->~NodeRareData();
+        arena.Deallocate(node->m_rare, sizeof(NodeRareData));
+        node->m_rare = nullptr;
+    }
     size_t size = node->AllocationSize();
     node->~Node();
     arena.Deallocate(node, size);
@@ -224,8 +230,15 @@ Document& Node::OwnerDocumentRef()
 
 NodeRareData& Node::Rare()
 {
-    m_hasRareData = true;
-    return OwnerDocumentRef().RareDataOf(*this);
+    if (!m_rare) {
+        if (m_kind == DOCUMENT_NODE) {
+            m_rare = new NodeRareData(*this);
+        } else {
+            void* memory = m_document->Arena().Allocate(sizeof(NodeRareData));
+            m_rare = new (memory) NodeRareData(*this);
+        }
+    }
+    return *m_rare;
 }
 
 Ref<IDOMNode> Node::ParentNode()
@@ -235,10 +248,7 @@ Ref<IDOMNode> Node::ParentNode()
 
 Ref<IDOMNodeList> Node::ChildNodes()
 {
-    auto& rare = Rare();
-    if (!rare.childNodes)
-        rare.childNodes = std::make_unique<ChildNodeList>(*this);
-    return Ref<IDOMNodeList>(rare.childNodes.get());
+    return Ref<IDOMNodeList>(&Rare().childNodes);
 }
 
 Ref<IDOMNode> Node::FirstChild()
@@ -268,10 +278,8 @@ Ref<IDOMDocument> Node::OwnerDocument()
 
 void Node::ChildrenChanged()
 {
-    if (m_hasRareData) {
-        if (auto& list = Rare().childNodes)
-            list->Invalidate();
-    }
+    if (m_rare)
+        m_rare->childNodes.Invalidate();
 }
 
 void Node::LinkChild(Node* child, Node* before)

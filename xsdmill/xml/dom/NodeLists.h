@@ -94,7 +94,11 @@ private:
 };
 
 struct NodeRareData {
-    std::unique_ptr<ChildNodeList> childNodes;
+    explicit NodeRareData(Node& owner)
+        : childNodes(owner)
+    {
+    }
+    ChildNodeList childNodes;
     std::unique_ptr<AttributeMap> attributes;
     // The Attr objects made for an attribute holder's slots.
     std::vector<Attr*> attributeNodes;

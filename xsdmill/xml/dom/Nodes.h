@@ -14,7 +14,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace xsdmill::dom {
@@ -126,10 +125,10 @@ public:
     Node* m_previous { nullptr };
     Node* m_next { nullptr };
     Document* m_document; // empty for a document
+    NodeRareData* m_rare { nullptr }; // the lists and maps made for this node, on first request
     int m_refCount { 0 };
     uint8_t m_kind;
     bool m_flag { false }; // per kind: an attribute's "specified" is its negation
-    bool m_hasRareData { false }; // the document holds lists and maps made for this node
 
 protected:
     Node(Document* document, DOMNodeType kind);
@@ -564,10 +563,6 @@ public:
     // Engine internals.
     NameTable& Names() { return m_names; }
     NodeArena& Arena() { return *m_arena; }
-    // The lists and maps made for a node of this document, kept here so that nodes without
-    // them pay nothing.
-    NodeRareData& RareDataOf(Node& node);
-    void DropRareDataOf(const Node& node);
     // Called when a node of this document gains its first reference or loses its last.
     void NodeReferenced() { ++m_nodeReferences; }
     void NodeUnreferenced();
@@ -589,8 +584,6 @@ private:
 
     NameTable m_names;
     Ref<NodeArena> m_arena;
-    std::unordered_map<const Node*, std::unique_ptr<NodeRareData>> m_rareData;
-    std::unique_ptr<NodeRareData> m_ownRareData;
     // Arenas of other documents whose nodes moved here.
     std::vector<Ref<NodeArena>> m_borrowedArenas;
     int m_nodeReferences { 0 };
