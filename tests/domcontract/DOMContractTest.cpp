@@ -3,7 +3,6 @@
 // only holds for one vendor says so and is skipped on the other.
 
 #include "xsdmill/base/Stream.h"
-#include "xsdmill/entry/Library.h"
 #include "xsdmill/xml/DOMInterfaces.h"
 #include "xsdmill/xml/DOMMessages.h"
 #include "xsdmill/xml/DOMVendor.h"
@@ -11,41 +10,15 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
-#include <objbase.h>
+#include <windows.h>
 #endif
 
 using namespace xsdmill;
 
 namespace {
-
-// The library starts once all static objects of the program exist, and stops before they go.
-// The library never initialises COM: its caller does, on the caller's thread.
-class LibraryEnvironment final : public testing::Environment {
-public:
-    void SetUp() override
-    {
-#ifdef _WIN32
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-#endif
-        m_library = std::make_unique<LibraryGuard>();
-    }
-    void TearDown() override
-    {
-        m_library.reset();
-#ifdef _WIN32
-        CoUninitialize();
-#endif
-    }
-
-private:
-    std::unique_ptr<LibraryGuard> m_library;
-};
-
-testing::Environment* const g_environment = testing::AddGlobalTestEnvironment(new LibraryEnvironment);
 
 std::string U8(const WideString& text)
 {

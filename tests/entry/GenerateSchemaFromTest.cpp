@@ -1,27 +1,13 @@
 #include "xsdmill/base/Stream.h"
 #include "xsdmill/entry/GenerateSchemaFrom.h"
-#include "xsdmill/entry/Library.h"
 #include "xsdmill/xml/DOMVendor.h"
 
 #include <filesystem>
-#include <memory>
 #include <gtest/gtest.h>
 
 using namespace xsdmill;
 
 namespace {
-
-// Started once the test program runs, after every file's static objects exist.
-class LibraryEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { m_library = std::make_unique<LibraryGuard>(); }
-    void TearDown() override { m_library.reset(); }
-
-private:
-    std::unique_ptr<LibraryGuard> m_library;
-};
-
-const auto* const g_library = ::testing::AddGlobalTestEnvironment(new LibraryEnvironment);
 
 // Sources no registered translator accepts answer -1 and write nothing.
 TEST(GenerateSchemaFrom, AnswersMinusOneAndWritesNothingWhenNoTranslatorAccepts)

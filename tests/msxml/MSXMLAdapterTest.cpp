@@ -2,7 +2,6 @@
 // table and the wrappers, the turning of COM failures into exceptions, the stream view and the
 // asynchronous-load sink. What every vendor must do is in tests/domcontract.
 
-#include "xsdmill/entry/Library.h"
 #include "xsdmill/xml/DOMMessages.h"
 #include "xsdmill/xml/DOMVendor.h"
 #include "xsdmill/xml/msxml/ComStreamView.h"
@@ -19,27 +18,6 @@
 using namespace xsdmill;
 
 namespace {
-
-// COM belongs to the caller: the tests initialise it on their thread, the library never does.
-// The library starts once all static objects of the program exist, and stops before they go.
-class LibraryEnvironment final : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        m_library = std::make_unique<LibraryGuard>();
-    }
-    void TearDown() override
-    {
-        m_library.reset();
-        CoUninitialize();
-    }
-
-private:
-    std::unique_ptr<LibraryGuard> m_library;
-};
-
-testing::Environment* const g_environment = testing::AddGlobalTestEnvironment(new LibraryEnvironment);
 
 std::string U8(const WideString& text)
 {

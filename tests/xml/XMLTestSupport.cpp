@@ -1,46 +1,10 @@
 #include "XMLTestSupport.h"
 
-#include "xsdmill/entry/Library.h"
 #include "xsdmill/xml/DOMVendor.h"
 
 #include <cstdlib>
-#include <memory>
-
-#ifdef _WIN32
-#include <objbase.h>
-#endif
 
 namespace xsdmill::test {
-
-namespace {
-
-// The library never initialises COM: its caller does, on its own thread. The document class
-// is set as the entry point sets it before each run.
-class LibraryEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-#ifdef _WIN32
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-#endif
-        m_guard = std::make_unique<LibraryGuard>();
-        DOMDocumentClassID = MSXML40DocumentClassID;
-    }
-    void TearDown() override
-    {
-        m_guard.reset();
-#ifdef _WIN32
-        CoUninitialize();
-#endif
-    }
-
-private:
-    std::unique_ptr<LibraryGuard> m_guard;
-};
-
-[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new LibraryEnvironment);
-
-} // namespace
 
 bool DOMAvailable()
 {
