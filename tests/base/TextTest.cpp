@@ -43,8 +43,9 @@ TEST(Text, CharactersTheCodePageCannotHoldBecomeQuestionMarks)
 #else
 TEST(Text, CharactersTheCodePageCannotHoldBecomeQuestionMarks)
 {
-    // The prefix's ANSI code page is 1252.
-    EXPECT_EQ(NarrowFromWide(u"a\u00E9\u4E2Dz"), "a\xE9?z");
+    // The prefix's ANSI code page is 1252. The system's conversion replaces each UTF-16 unit it
+    // cannot map, so a character outside the BMP becomes two question marks here.
+    EXPECT_EQ(NarrowFromWide(u"a\u00E9\u4E2D\U0001F600z"), "a\xE9???z");
     EXPECT_EQ(WideFromNarrow("a\xE9z"), u"a\u00E9z");
 }
 #endif

@@ -32,6 +32,16 @@ bool IsUtf8(const std::string& codeset)
     return !strcasecmp(codeset.c_str(), "UTF-8") || !strcasecmp(codeset.c_str(), "UTF8");
 }
 
+bool IsHighSurrogate(const char* littleEndianUnit)
+{
+    return (static_cast<unsigned char>(littleEndianUnit[1]) & 0xFC) == 0xD8;
+}
+
+bool IsLowSurrogate(const char* littleEndianUnit)
+{
+    return (static_cast<unsigned char>(littleEndianUnit[1]) & 0xFC) == 0xDC;
+}
+
 class Converter {
 public:
     Converter(const char* to, const char* from)
@@ -60,6 +70,9 @@ public:
             if (result == static_cast<size_t>(-1) && errno != E2BIG) {
                 out.append(replacement);
                 size_t skip = std::min(left, unitSize);
+                // A character outside the BMP is one character: both its UTF-16 units go.
+                if (unitSize == 2 && left >= 4 && IsHighSurrogate(in) && IsLowSurrogate(in + 2))
+                    skip = 4;
                 in += skip;
                 left -= skip;
                 iconv(m_handle, nullptr, nullptr, nullptr, nullptr);
