@@ -37,8 +37,8 @@ void StartLibrary()
     SetDefaultVendorName(DefaultVendor);
     StartVendor();
     StartXMLDocumentModule();
-    // The document defaults, the schema name tables and the translator factories (1999 schema,
-    // XML data, DTD) start here, in that order, as their modules arrive.
+    // The schema name tables and the translator factories (1999 schema, XML data, DTD) start
+    // here, in that order, as their modules arrive.
 }
 
 void StopLibrary()
