@@ -66,6 +66,23 @@ TEST_F(LifetimeTest, UnreferencedNodesAreFreedWithTheirOwners)
     EXPECT_NE(error->ErrorCode(), 0);
 }
 
+TEST_F(LifetimeTest, LargeTextsAndAttributeTablesAreFreedWithTheirOwners)
+{
+    // Parsed text and attribute tables too large for the arena's pools, some freed through the
+    // arena of another document, one left to the reload that drops its arena.
+    WideString text(2000, u'x');
+    WideString attributes;
+    for (int i = 0; i < 100; ++i)
+        attributes += u" a" + WideFromUtf8(std::to_string(i)) + u"=\"" + text + u"\"";
+    auto source = Parse(u"<r><m" + attributes + u">" + text + u"</m><k" + attributes + u"/></r>");
+    auto target = NewDocument();
+    target->AppendChild(source->DocumentElement()->FirstChild());
+    EXPECT_EQ(Query<IDOMNodeExtension>(target->DocumentElement())->Text(), text);
+    target->RemoveChild(target->DocumentElement());
+    Query<IDOMPersist>(source)->LoadXml(u"<r/>");
+    EXPECT_EQ(XmlOf(source), u"<r/>\r\n");
+}
+
 TEST_F(LifetimeTest, MovedNodesChangeWhichDocumentTheyKeepAlive)
 {
     auto target = NewDocument();

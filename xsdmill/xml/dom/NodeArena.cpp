@@ -33,6 +33,10 @@ char* MapHugeChunk(size_t size, size_t alignment)
 
 NodeArena::~NodeArena()
 {
+    while (LargeBlock* block = m_large) {
+        m_large = block->next;
+        std::free(block);
+    }
     for (size_t i = 0; i < m_chunks.size(); ++i) {
         if (m_chunkSizes[i] >= HugeChunk)
             munmap(m_chunks[i], m_chunkSizes[i]);
@@ -45,10 +49,16 @@ void* NodeArena::Allocate(size_t size)
 {
     size = Rounded(size);
     if (size > LargestPooled) {
-        void* memory = std::malloc(size);
-        if (!memory)
+        auto* block = static_cast<LargeBlock*>(std::malloc(sizeof(LargeBlock) + size));
+        if (!block)
             throw std::bad_alloc();
-        return memory;
+        block->maker = this;
+        block->previous = nullptr;
+        block->next = m_large;
+        if (m_large)
+            m_large->previous = block;
+        m_large = block;
+        return block + 1;
     }
     if (FreeBlock* block = m_free[size / Granule]) {
         m_free[size / Granule] = block->next;
@@ -78,7 +88,14 @@ void NodeArena::Deallocate(void* memory, size_t size)
 {
     size = Rounded(size);
     if (size > LargestPooled) {
-        std::free(memory);
+        LargeBlock* block = static_cast<LargeBlock*>(memory) - 1;
+        if (block->previous)
+            block->previous->next = block->next;
+        else
+            block->maker->m_large = block->next;
+        if (block->next)
+            block->next->previous = block->previous;
+        std::free(block);
         return;
     }
     auto* block = static_cast<FreeBlock*>(memory);

@@ -29,12 +29,22 @@ private:
     struct FreeBlock {
         FreeBlock* next;
     };
+    // A block too large for the pools, linked into the arena that made it so that the arena
+    // frees what its holders do not (text parsed into the arena is never given back block by
+    // block). A node that moved to another document gives its block back through that
+    // document's arena, hence the link to the maker.
+    struct alignas(16) LargeBlock {
+        NodeArena* maker;
+        LargeBlock* previous;
+        LargeBlock* next;
+    };
 
     std::vector<char*> m_chunks;
     std::vector<size_t> m_chunkSizes;
     char* m_next { nullptr };
     char* m_end { nullptr };
     size_t m_chunkSize { 16 * 1024 };
+    LargeBlock* m_large { nullptr };
     FreeBlock* m_free[LargestPooled / Granule + 1] {};
 };
 
