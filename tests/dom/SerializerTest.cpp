@@ -24,10 +24,10 @@ TEST_F(SerializerTest, EscapesTextAndAttributes)
 {
     auto document = NewDocument();
     auto element = document->CreateElement(u"e");
-    element->SetAttribute(u"a", u"<&>\"'");
+    element->SetAttribute(u"a", u"<&>\"'\t\n\r");
     element->AppendChild(document->CreateTextNode(u"<&>\"'\r\n"));
     document->AppendChild(element);
-    EXPECT_EQ(XmlOf(element), u"<e a=\"&lt;&amp;&gt;&quot;'\">&lt;&amp;&gt;\"'\r\n</e>");
+    EXPECT_EQ(XmlOf(element), u"<e a=\"&lt;&amp;&gt;&quot;'&#9;&#10;&#13;\">&lt;&amp;&gt;\"'\r\n</e>");
 }
 
 TEST_F(SerializerTest, EveryTopLevelNodeEndsWithCrLf)
@@ -114,6 +114,33 @@ TEST_F(SerializerTest, RoundTripKeepsTheDocument)
     EXPECT_EQ(XmlOf(again), once);
 }
 
+struct ReloadCase {
+    const char* name;
+    const char16_t* source;
+    const char16_t* value;
+};
+
+class ReloadTest : public SerializerTest, public ::testing::WithParamInterface<ReloadCase> { };
+
+// What references put into attribute values, specified or defaulted, reads back the same from
+// the saved document.
+TEST_P(ReloadTest, SavedAttributeValuesReadBackTheSame)
+{
+    auto document = Parse(GetParam().source);
+    ASSERT_EQ(document->DocumentElement()->GetAttribute(u"a"), GetParam().value);
+    WideString once = XmlOf(document);
+    auto again = NewDocument();
+    ASSERT_TRUE(Query<IDOMPersist>(again)->LoadXml(once)) << Utf8FromWide(Query<IDOMParseError>(again)->Reason()) << "\n" << Utf8FromWide(once);
+    EXPECT_EQ(again->DocumentElement()->GetAttribute(u"a"), GetParam().value);
+    EXPECT_EQ(XmlOf(again), once);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReloadTest,
+    ::testing::Values(ReloadCase { "breaksAndTabs", u"<r a=\"1&#9;2&#10;3&#13;4\"/>", u"1\t2\n3\r4" },
+        ReloadCase { "defaultWithMarkup", u"<!DOCTYPE r [<!ENTITY e \"&lt;\"><!ATTLIST r a CDATA \"&e;&amp;&#60;\">]><r/>", u"<&<" },
+        ReloadCase { "defaultWithBreak", u"<!DOCTYPE r [<!ATTLIST r a CDATA \"1&#10;2&#9;3\">]><r/>", u"1\n2\t3" },
+        ReloadCase { "defaultWithQuotes", u"<!DOCTYPE r [<!ATTLIST r a CDATA \"&#34;'&lt;\">]><r/>", u"\"'<" }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class EncodingRoundTripTest : public SerializerTest, public ::testing::WithParamInterface<const char16_t*> { };
 

@@ -129,6 +129,32 @@ WideString TrimmedMessage(const char* message)
     return text;
 }
 
+// libxml2 writes the default value of an attribute declaration as it holds it, with entity
+// and character references already replaced: a "<" or "&" there would make the saved document
+// unreadable, and a line break or tab would come back as a space. The value is written escaped.
+void DumpAttributeDeclaration(xmlBufferPtr buffer, xmlDocPtr libxmlDocument, xmlAttributePtr declaration)
+{
+    const xmlChar* value = declaration->defaultValue;
+    if (!value || !std::strpbrk(reinterpret_cast<const char*>(value), "<&\t\n\r")) {
+        xmlNodeDump(buffer, libxmlDocument, reinterpret_cast<xmlNodePtr>(declaration), 0, 0);
+        return;
+    }
+    std::string escaped;
+    for (const xmlChar* c = value; *c; ++c) {
+        switch (*c) {
+        case '<': escaped += "&lt;"; break;
+        case '&': escaped += "&amp;"; break;
+        case '\t': escaped += "&#9;"; break;
+        case '\n': escaped += "&#10;"; break;
+        case '\r': escaped += "&#13;"; break;
+        default: escaped += static_cast<char>(*c); break;
+        }
+    }
+    declaration->defaultValue = reinterpret_cast<const xmlChar*>(escaped.c_str());
+    xmlNodeDump(buffer, libxmlDocument, reinterpret_cast<xmlNodePtr>(declaration), 0, 0);
+    declaration->defaultValue = value;
+}
+
 class Builder;
 thread_local Builder* t_builder = nullptr;
 xmlExternalEntityLoader g_previousLoader = nullptr;
@@ -416,7 +442,10 @@ void Builder::FinishDocumentType(xmlDocPtr libxmlDocument)
                 entity->m_parent = m_doctype;
             }
         }
-        xmlNodeDump(buffer, libxmlDocument, node, 0, 0);
+        if (node->type == XML_ATTRIBUTE_DECL)
+            DumpAttributeDeclaration(buffer, libxmlDocument, reinterpret_cast<xmlAttributePtr>(node));
+        else
+            xmlNodeDump(buffer, libxmlDocument, node, 0, 0);
     }
     if (dtd->notations) {
         xmlHashScan(static_cast<xmlHashTablePtr>(dtd->notations), [](void* payload, void* data, const xmlChar*) {

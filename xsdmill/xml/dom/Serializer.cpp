@@ -103,6 +103,15 @@ private:
                 return;
             }
             break;
+        case u'\t':
+        case u'\n':
+        case u'\r':
+            // A reader turns these into spaces in an attribute value unless they are references.
+            if (inAttribute) {
+                Reference(c);
+                return;
+            }
+            break;
         default:
             break;
         }
