@@ -146,6 +146,43 @@ TEST_F(AttributeNodeTest, ANodeTakenOffKeepsItsValue)
     EXPECT_EQ(removed->OwnerDocument().get(), target.get());
 }
 
+TEST_F(AttributeNodeTest, EachSlotKeepsItsNodeAsSlotsAndNodesComeAndGo)
+{
+    auto document = Parse(u"<r a=\"1\" b=\"2\" c=\"3\" d=\"4\" e=\"5\"/>");
+    auto element = document->DocumentElement();
+    auto map = element->Attributes();
+    // Nodes made out of order, then slots and nodes taken off and put in before them.
+    auto d = map->Item(3);
+    auto b = map->Item(1);
+    auto e = map->Item(4);
+    element->RemoveAttribute(u"a");
+    element->RemoveAttributeNode(Query<IDOMAttr>(b));
+    auto x = document->CreateAttribute(u"x");
+    x->SetValue(u"9");
+    element->SetAttributeNode(x);
+    auto c = document->CreateAttribute(u"c");
+    c->SetValue(u"7");
+    EXPECT_EQ(Query<IDOMNodeExtension>(element->SetAttributeNode(c))->Text(), u"3");
+    element->SetAttribute(u"d", u"8");
+
+    ASSERT_EQ(map->Length(), 4);
+    const char16_t* expected[][2] = { { u"c", u"7" }, { u"d", u"8" }, { u"e", u"5" }, { u"x", u"9" } };
+    for (int i = 0; i < 4; ++i) {
+        auto node = map->Item(i);
+        EXPECT_EQ(node->NodeName(), expected[i][0]);
+        EXPECT_EQ(node->NodeValue(), expected[i][1]);
+        EXPECT_EQ(map->Item(i).get(), node.get());
+        EXPECT_EQ(element->GetAttributeNode(expected[i][0]).get(), node.get());
+    }
+    EXPECT_EQ(map->Item(0).get(), static_cast<IDOMNode*>(c.get()));
+    EXPECT_EQ(map->Item(1).get(), d.get());
+    EXPECT_EQ(map->Item(2).get(), e.get());
+    EXPECT_EQ(map->Item(3).get(), static_cast<IDOMNode*>(x.get()));
+    EXPECT_EQ(b->NodeValue(), u"2");
+    EXPECT_FALSE(Query<IDOMAttr>(b)->OwnerElement());
+    EXPECT_EQ(XmlOf(element), u"<r c=\"7\" d=\"8\" e=\"5\" x=\"9\"/>");
+}
+
 TEST_F(AttributeNodeTest, DefaultedAttributesAreNotSpecifiedUntilWritten)
 {
     auto document = Parse(u"<!DOCTYPE r [<!ATTLIST r k CDATA \"d\">]><r/>");

@@ -132,21 +132,33 @@ int AttributeHolder::FindSlotNS(WideStringView namespaceURI, WideStringView loca
 
 int AttributeHolder::FindSlotOf(const Attr& attribute) const
 {
+    uint32_t hint = attribute.m_slotHint;
+    if (hint < m_slotCount && m_slots[hint].name == attribute.m_name)
+        return static_cast<int>(hint);
     for (uint32_t i = 0; i < m_slotCount; ++i) {
-        if (m_slots[i].name == attribute.m_name)
+        if (m_slots[i].name == attribute.m_name) {
+            attribute.m_slotHint = i;
             return static_cast<int>(i);
+        }
     }
     return -1;
 }
 
-Attr* AttributeHolder::ExistingNodeFor(const QualifiedName* name) const
+Attr* AttributeHolder::ExistingNodeAt(int index) const
 {
-    if (!m_rare)
+    AttributeSlot& slot = m_slots[index];
+    if (!slot.node || !m_rare)
         return nullptr;
-    for (Attr* attribute : m_rare->attributeNodes) {
-        if (attribute->m_name == name)
-            return attribute;
+    const auto& nodes = m_rare->attributeNodes;
+    if (slot.node <= nodes.size() && nodes[slot.node - 1]->m_name == slot.name)
+        return nodes[slot.node - 1];
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (nodes[i]->m_name == slot.name) {
+            slot.node = static_cast<uint32_t>(i + 1);
+            return nodes[i];
+        }
     }
+    slot.node = 0;
     return nullptr;
 }
 
@@ -154,11 +166,14 @@ Attr* AttributeHolder::AttributeNodeAt(int index)
 {
     if (index < 0 || index >= AttributeCount())
         return nullptr;
-    if (Attr* existing = ExistingNodeFor(m_slots[index].name))
+    if (Attr* existing = ExistingNodeAt(index))
         return existing;
     auto* attribute = MakeNode<Attr>(OwnerDocumentRef(), m_slots[index].name);
     attribute->m_parent = this;
-    Rare().attributeNodes.push_back(attribute);
+    attribute->m_slotHint = static_cast<uint32_t>(index);
+    auto& nodes = Rare().attributeNodes;
+    nodes.push_back(attribute);
+    m_slots[index].node = static_cast<uint32_t>(nodes.size());
     return attribute;
 }
 
@@ -182,7 +197,7 @@ void AttributeHolder::AppendSlot(const QualifiedName* name, CompactText value, b
 {
     if (m_slotCount == m_slotCapacity)
         ReserveSlots(m_slotCount + 1);
-    new (&m_slots[m_slotCount]) AttributeSlot { name, std::move(value), defaulted };
+    new (&m_slots[m_slotCount]) AttributeSlot { name, std::move(value), defaulted, 0 };
     ++m_slotCount;
 }
 
@@ -194,7 +209,7 @@ void AttributeHolder::SetSlotValue(const QualifiedName* name, int index, WideStr
     }
     AttributeSlot& slot = m_slots[index];
     if (slot.name != name) {
-        if (Attr* attribute = ExistingNodeFor(slot.name))
+        if (Attr* attribute = ExistingNodeAt(index))
             attribute->m_name = name;
         slot.name = name;
     }
@@ -202,18 +217,19 @@ void AttributeHolder::SetSlotValue(const QualifiedName* name, int index, WideStr
     slot.defaulted = false;
 }
 
-void AttributeHolder::Detach(Attr& attribute, const AttributeSlot& slot)
+void AttributeHolder::Detach(Attr& attribute, AttributeSlot& slot)
 {
     attribute.m_value = slot.value;
     attribute.m_flag = slot.defaulted;
     attribute.m_parent = nullptr;
+    slot.node = 0;
     auto& nodes = Rare().attributeNodes;
     nodes.erase(std::find(nodes.begin(), nodes.end(), &attribute));
 }
 
 Ref<Attr> AttributeHolder::RemoveSlot(int index, bool answerNode)
 {
-    Ref<Attr> node(answerNode ? AttributeNodeAt(index) : ExistingNodeFor(m_slots[index].name));
+    Ref<Attr> node(answerNode ? AttributeNodeAt(index) : ExistingNodeAt(index));
     if (node)
         Detach(*node, m_slots[index]);
     for (uint32_t i = static_cast<uint32_t>(index); i + 1 < m_slotCount; ++i)
@@ -235,17 +251,21 @@ Ref<Attr> AttributeHolder::PutAttribute(Attr* attribute, bool byNamespace)
     int index = byNamespace ? FindSlotNS(attribute->m_name->namespaceURI, attribute->m_name->localName)
                             : FindSlot(attribute->m_name->qualified);
     Ref<Attr> replaced;
-    AttributeSlot slot { attribute->m_name, std::move(attribute->m_value), attribute->m_flag };
+    AttributeSlot slot { attribute->m_name, std::move(attribute->m_value), attribute->m_flag, 0 };
     if (index >= 0) {
         replaced = AttributeNodeAt(index);
         Detach(*replaced, m_slots[index]);
         m_slots[index] = std::move(slot);
     } else {
         AppendSlot(slot.name, std::move(slot.value), slot.defaulted);
+        index = AttributeCount() - 1;
     }
     attribute->m_value.Clear();
     attribute->m_parent = this;
-    Rare().attributeNodes.push_back(attribute);
+    attribute->m_slotHint = static_cast<uint32_t>(index);
+    auto& nodes = Rare().attributeNodes;
+    nodes.push_back(attribute);
+    m_slots[index].node = static_cast<uint32_t>(nodes.size());
     return replaced;
 }
 
@@ -268,6 +288,7 @@ void AttributeHolder::ReleaseOwned(std::vector<Node*>& unreferenced)
         if (index >= 0) {
             attribute->m_value = m_slots[index].value;
             attribute->m_flag = m_slots[index].defaulted;
+            m_slots[index].node = 0;
         }
         attribute->m_parent = nullptr;
         if (attribute->RefCount() == 0)

@@ -307,6 +307,9 @@ public:
 
     // Used while the attribute belongs to no element; m_flag marks a defaulted value.
     CompactText m_value;
+    // Where the holder last found this attribute's slot: walking a long attribute map stays
+    // linear.
+    mutable uint32_t m_slotHint { 0 };
 };
 
 struct AttributeSlot {
@@ -314,6 +317,9 @@ struct AttributeSlot {
     CompactText value;
     // Supplied by the document type's default rather than written in the document.
     bool defaulted { false };
+    // One more than the place of the slot's Attr object among the holder's attribute nodes, or
+    // 0 while it has none. The place may have moved since; the name tells.
+    uint32_t node { 0 };
 };
 
 // A node with an attribute map: an element, or a document type with its identifiers.
@@ -351,8 +357,8 @@ protected:
     }
 
 private:
-    Attr* ExistingNodeFor(const QualifiedName* name) const;
-    void Detach(Attr& attribute, const AttributeSlot& slot);
+    Attr* ExistingNodeAt(int index) const;
+    void Detach(Attr& attribute, AttributeSlot& slot);
 
     AttributeSlot* m_slots { nullptr };
     uint32_t m_slotCount { 0 };
