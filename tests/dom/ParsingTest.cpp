@@ -111,6 +111,27 @@ TEST_F(ParsingTest, UndeclaredPrefixIsAnError)
     EXPECT_NE(Query<IDOMParseError>(document)->Reason().find(u"p"), WideString::npos);
 }
 
+// libxml2 lets a namespace name that is not a URI reference through in entity content and in
+// defaulted declarations; written out directly, as the saved document writes it, it loads too.
+TEST_F(ParsingTest, NamespaceNamesNeedNotBeURIs)
+{
+    const char16_t* sources[] = {
+        u"<p:a xmlns:p=\"urn p\"/>",
+        u"<a xmlns=\"&gt;x\"/>",
+        u"<!DOCTYPE p:a [<!ATTLIST p:a xmlns:p CDATA \"urn p\">]><p:a/>",
+        u"<!DOCTYPE a [<!ENTITY e \"<b xmlns='urn p'/>\">]><a>&e;</a>",
+    };
+    for (const char16_t* source : sources) {
+        auto document = Parse(source);
+        auto again = Parse(XmlOf(document));
+        EXPECT_EQ(XmlOf(again), XmlOf(document)) << Utf8FromWide(source);
+    }
+    auto document = Parse(u"<p:a xmlns:p=\"urn p\"><p:b/></p:a>");
+    EXPECT_EQ(document->DocumentElement()->FirstChild()->NamespaceURI(), u"urn p");
+    EXPECT_FALSE(Query<IDOMPersist>(document)->LoadXml(u"<p:a xmlns:p=\"urn p\"><q:b/></p:a>"));
+    EXPECT_FALSE(Query<IDOMPersist>(document)->LoadXml(u"<p:a xmlns:p=\"\"/>"));
+}
+
 TEST_F(ParsingTest, ValidationOnlyWhenAsked)
 {
     const char16_t* invalid = u"<!DOCTYPE a [<!ELEMENT a (b)><!ELEMENT b EMPTY>]><a><c/></a>";

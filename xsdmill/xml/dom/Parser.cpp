@@ -235,6 +235,7 @@ private:
     WideString m_nameBuffer;
     WideString m_notationText;
     bool m_failed { false };
+    bool m_namespaceError { false };
     ParseErrorInfo m_error;
 };
 
@@ -379,6 +380,13 @@ void Builder::Reference(const xmlChar* name)
 
 void Builder::Error(const xmlError& error)
 {
+    // A namespace name that is not a URI reference is let through, as libxml2 itself lets it
+    // through in entity content and in defaulted declarations: refusing it only here would
+    // make documents whose saved text cannot be read back.
+    if (error.code == XML_WAR_NS_URI)
+        return;
+    if (error.domain == XML_FROM_NAMESPACE && error.level != XML_ERR_WARNING)
+        m_namespaceError = true;
     if (error.level == XML_ERR_WARNING || m_error.code != 0)
         return;
     m_error.code = error.code ? error.code : -1;
@@ -646,7 +654,8 @@ bool Builder::Run(InputReader& reader, bool textInput)
     xmlParseDocument(m_context);
     t_builder = outer;
 
-    bool loaded = !m_failed && m_context->wellFormed && m_context->nsWellFormed && (!m_validate || m_context->valid);
+    bool namespacesWellFormed = m_context->nsWellFormed || !m_namespaceError;
+    bool loaded = !m_failed && m_context->wellFormed && namespacesWellFormed && (!m_validate || m_context->valid);
     if (loaded) {
         try {
             FinishDocumentType(m_context->myDoc);
