@@ -59,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MalformedTextTest,
         MalformedCase { "badAmpersand", u"<a>\n&\n</a>", 2 },
         MalformedCase { "duplicateAttribute", u"<a x='1' x='2'/>", 1 },
         MalformedCase { "undefinedEntity", u"<a>&nothing;</a>", 1 },
-        MalformedCase { "controlCharacter", u"<a>\u0001</a>", 1 }),
+        MalformedCase { "controlCharacter", u"<a>\u0001</a>", 1 },
+        MalformedCase { "defaultedAttributeNotAQualifiedName", u"<!DOCTYPE p:a [\n<!ATTLIST p:a xmlns:p CDATA 'urn:p' p:b: CDATA '1'>\n]>\n<p:a/>", 4 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BadInputTest, MissingFileIsAParseErrorNamingTheFile)

@@ -23,6 +23,7 @@ inline constexpr const char16_t* CannotImportDocument = u"A document node cannot
 inline constexpr const char16_t* UnsupportedSource = u"Only a file name can be loaded";
 inline constexpr const char16_t* UnsupportedDestination = u"Only a file name can be a save destination";
 inline constexpr const char16_t* UnsupportedEncoding = u"The encoding \"%s\" cannot be written";
+inline constexpr const char16_t* DefaultNotQualifiedName = u"The default attribute \"%s\" of the document type is not a qualified name";
 inline constexpr const char16_t* CannotWriteCharacter = u"The character U+%s cannot be written in the encoding \"%s\" here";
 
 } // namespace xsdmill::dom::Messages

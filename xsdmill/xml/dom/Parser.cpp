@@ -1,6 +1,7 @@
 #include "xsdmill/xml/dom/Parser.h"
 
 #include "xsdmill/base/Exception.h"
+#include "xsdmill/base/Format.h"
 #include "xsdmill/xml/dom/EngineMessages.h"
 #include "xsdmill/xml/dom/NameChecks.h"
 #include "xsdmill/xml/dom/Nodes.h"
@@ -289,6 +290,15 @@ void Builder::InternalSubset(const xmlChar* name, const xmlChar* externalId, con
 
 void Builder::StartElement(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount, const xmlChar** attributes)
 {
+    // libxml2 checks the names it reads in the document, not those it adds from the document
+    // type: one that is no qualified name would make the saved document unreadable.
+    for (int i = attributeCount - defaultedCount; i < attributeCount; ++i) {
+        const xmlChar** attribute = attributes + 5 * i;
+        if (!*attribute[0] || std::strchr(reinterpret_cast<const char*>(attribute[0]), ':') || (attribute[1] && !*attribute[1])) {
+            Fail(Format(Messages::DefaultNotQualifiedName, NameOf(attribute[0], attribute[1], attribute[2])->qualified));
+            return;
+        }
+    }
     FlushText();
     auto* element = MakeNode<Element>(m_document, NameOf(localName, prefix, uri));
     Append(element);
@@ -312,8 +322,8 @@ void Builder::StartElement(const xmlChar* localName, const xmlChar* prefix, cons
         auto* value = reinterpret_cast<const char*>(attribute[3]);
         auto* valueEnd = reinterpret_cast<const char*>(attribute[4]);
         std::string_view text(value, static_cast<size_t>(valueEnd - value));
-        element->AppendSlot(NameOf(attribute[0], attribute[1], attribute[2]), CompactText::FromUtf8(text, &m_document.Arena()),
-            i >= attributeCount - defaultedCount);
+        bool defaulted = i >= attributeCount - defaultedCount;
+        element->AppendSlot(NameOf(attribute[0], attribute[1], attribute[2]), CompactText::FromUtf8(text, &m_document.Arena()), defaulted);
         if (attribute[1] && std::strcmp(reinterpret_cast<const char*>(attribute[1]), "xml") == 0
             && std::strcmp(reinterpret_cast<const char*>(attribute[0]), "space") == 0) {
             if (text == "preserve")
@@ -423,6 +433,10 @@ void Builder::Fail(const WideString& reason)
         m_error.code = XML_ERR_INTERNAL_ERROR;
         m_error.reason = reason;
         m_error.url = m_url;
+        if (m_context) {
+            m_error.line = xmlSAX2GetLineNumber(m_context);
+            m_error.linePos = xmlSAX2GetColumnNumber(m_context);
+        }
     }
     if (m_context)
         xmlStopParser(m_context);
