@@ -132,6 +132,16 @@ TEST_F(ParsingTest, NamespaceNamesNeedNotBeURIs)
     EXPECT_FALSE(Query<IDOMPersist>(document)->LoadXml(u"<p:a xmlns:p=\"\"/>"));
 }
 
+// Where the document type is not read, an undeclared entity is no error: in content it stays a
+// reference node, in an attribute value libxml2 leaves it out, and no node is made for it.
+TEST_F(ParsingTest, UndeclaredEntitiesOfAnUnreadDocumentType)
+{
+    auto document = Parse(u"<!DOCTYPE r SYSTEM \"r.dtd\"><r a=\"x&e;y\">t&e;<b c=\"&e;&e;\"/>&e;&f;</r>");
+    EXPECT_EQ(XmlOf(document), u"<!DOCTYPE r SYSTEM \"r.dtd\">\r\n<r a=\"xy\">t&e;<b c=\"\"/>&e;&f;</r>\r\n");
+    EXPECT_EQ(document->DocumentElement()->ChildNodes()->Length(), 5);
+    EXPECT_EQ(document->DocumentElement()->LastChild()->NodeType(), ENTITY_REFERENCE_NODE);
+}
+
 TEST_F(ParsingTest, ValidationOnlyWhenAsked)
 {
     const char16_t* invalid = u"<!DOCTYPE a [<!ELEMENT a (b)><!ELEMENT b EMPTY>]><a><c/></a>";

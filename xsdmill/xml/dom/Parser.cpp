@@ -194,13 +194,13 @@ public:
     // SAX events.
     void StartDocument(xmlParserCtxtPtr context);
     void InternalSubset(const xmlChar* name, const xmlChar* externalId, const xmlChar* systemId);
-    void StartElement(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount, const xmlChar** attributes);
+    void StartElement(xmlParserCtxtPtr context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount, const xmlChar** attributes);
     void EndElement();
     void Characters(const xmlChar* text, int length);
     void CDataBlock(const xmlChar* text, int length);
     void Comment(const xmlChar* text);
     void Instruction(const xmlChar* target, const xmlChar* data);
-    void Reference(const xmlChar* name);
+    void Reference(xmlParserCtxtPtr context, const xmlChar* name);
     void EndDocument() { FlushText(); }
     void Error(const xmlError& error);
     void Fail(const WideString& reason);
@@ -216,6 +216,8 @@ private:
         m_lastCData = nullptr;
     }
     void FlushText();
+    void FlushReferences();
+    void DropReferencesInStartTag(xmlParserCtxtPtr context);
     const QualifiedName* NameOf(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri);
     void FinishDocumentType(xmlDocPtr libxmlDocument);
 
@@ -228,6 +230,14 @@ private:
     bool m_validate;
     std::vector<bool> m_preserveStack;
     std::string m_pendingText;
+    // References to undeclared entities wait for the next event: libxml2 reports those in
+    // attribute values too, before the start tag that holds them.
+    struct PendingReference {
+        WideString name;
+        xmlParserInputPtr input;
+        size_t position;
+    };
+    std::vector<PendingReference> m_pendingReferences;
     CDATASection* m_lastCData { nullptr };
     DocumentType* m_doctype { nullptr };
     InputReader* m_reader { nullptr };
@@ -257,8 +267,33 @@ const QualifiedName* Builder::NameOf(const xmlChar* localName, const xmlChar* pr
     return name;
 }
 
+void Builder::FlushReferences()
+{
+    for (auto& reference : m_pendingReferences)
+        Append(MakeNode<EntityReference>(m_document, m_document.Names().Intern(reference.name)));
+    m_pendingReferences.clear();
+}
+
+void Builder::DropReferencesInStartTag(xmlParserCtxtPtr context)
+{
+    xmlParserInputPtr input = context ? context->input : nullptr;
+    if (m_pendingReferences.empty() || !input || !input->base || !input->cur)
+        return;
+    // No "<" is written inside a start tag, so the last one is where the tag begins.
+    const xmlChar* start = input->cur;
+    while (start > input->base && *start != '<')
+        --start;
+    if (*start != '<')
+        return;
+    size_t tagStart = input->consumed + static_cast<size_t>(start - input->base);
+    std::erase_if(m_pendingReferences, [&](const PendingReference& reference) {
+        return reference.input == input && reference.position > tagStart;
+    });
+}
+
 void Builder::FlushText()
 {
+    FlushReferences();
     if (m_pendingText.empty())
         return;
     bool whiteSpace = true;
@@ -288,8 +323,9 @@ void Builder::InternalSubset(const xmlChar* name, const xmlChar* externalId, con
     Append(m_doctype);
 }
 
-void Builder::StartElement(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount, const xmlChar** attributes)
+void Builder::StartElement(xmlParserCtxtPtr context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount, const xmlChar** attributes)
 {
+    DropReferencesInStartTag(context);
     // libxml2 checks the names it reads in the document, not those it adds from the document
     // type: one that is no qualified name would make the saved document unreadable.
     for (int i = attributeCount - defaultedCount; i < attributeCount; ++i) {
@@ -349,6 +385,7 @@ void Builder::EndElement()
 
 void Builder::Characters(const xmlChar* text, int length)
 {
+    FlushReferences();
     m_pendingText.append(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
     m_lastCData = nullptr;
 }
@@ -382,10 +419,14 @@ void Builder::Instruction(const xmlChar* target, const xmlChar* data)
     Append(MakeNode<ProcessingInstruction>(m_document, m_document.Names().Intern(WideFromXml(target)), std::move(text)));
 }
 
-void Builder::Reference(const xmlChar* name)
+void Builder::Reference(xmlParserCtxtPtr context, const xmlChar* name)
 {
-    FlushText();
-    Append(MakeNode<EntityReference>(m_document, m_document.Names().Intern(WideFromXml(name))));
+    // References still waiting stay so: they may be in the same attribute value.
+    if (!m_pendingText.empty())
+        FlushText();
+    xmlParserInputPtr input = context ? context->input : nullptr;
+    size_t position = input && input->base && input->cur ? input->consumed + static_cast<size_t>(input->cur - input->base) : 0;
+    m_pendingReferences.push_back({ WideFromXml(name), input, position });
 }
 
 void Builder::Error(const xmlError& error)
@@ -530,7 +571,7 @@ void OnStartElement(void* context, const xmlChar* localName, const xmlChar* pref
     Guarded([&](Builder& builder) {
         if (builder.Validating())
             xmlSAX2StartElementNs(context, localName, prefix, uri, namespaceCount, namespaces, attributeCount, defaultedCount, attributes);
-        builder.StartElement(localName, prefix, uri, namespaceCount, namespaces, attributeCount, defaultedCount, attributes);
+        builder.StartElement(static_cast<xmlParserCtxtPtr>(context), localName, prefix, uri, namespaceCount, namespaces, attributeCount, defaultedCount, attributes);
     });
 }
 
@@ -584,7 +625,7 @@ void OnReference(void* context, const xmlChar* name)
     Guarded([&](Builder& builder) {
         if (builder.Validating())
             xmlSAX2Reference(context, name);
-        builder.Reference(name);
+        builder.Reference(static_cast<xmlParserCtxtPtr>(context), name);
     });
 }
 
