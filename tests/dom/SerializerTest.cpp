@@ -139,7 +139,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReloadTest,
     ::testing::Values(ReloadCase { "breaksAndTabs", u"<r a=\"1&#9;2&#10;3&#13;4\"/>", u"1\t2\n3\r4" },
         ReloadCase { "defaultWithMarkup", u"<!DOCTYPE r [<!ENTITY e \"&lt;\"><!ATTLIST r a CDATA \"&e;&amp;&#60;\">]><r/>", u"<&<" },
         ReloadCase { "defaultWithBreak", u"<!DOCTYPE r [<!ATTLIST r a CDATA \"1&#10;2&#9;3\">]><r/>", u"1\n2\t3" },
-        ReloadCase { "defaultWithQuotes", u"<!DOCTYPE r [<!ATTLIST r a CDATA \"&#34;'&lt;\">]><r/>", u"\"'<" }),
+        ReloadCase { "defaultWithQuotes", u"<!DOCTYPE r [<!ATTLIST r a CDATA \"&#34;'&lt;\">]><r/>", u"\"'<" },
+        ReloadCase { "defaultOutsideItsEnumeration", u"<!DOCTYPE r [<!ATTLIST r a (x|y) \"x>y\">]><r/>", u"x>y" },
+        ReloadCase { "fixedOutsideItsEnumeration", u"<!DOCTYPE r [<!ATTLIST r a (x|y) #FIXED \"x;\">]><r/>", u"x;" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 class EncodingRoundTripTest : public SerializerTest, public ::testing::WithParamInterface<const char16_t*> { };

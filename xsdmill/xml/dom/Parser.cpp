@@ -136,6 +136,15 @@ WideString TrimmedMessage(const char* message)
 void DumpAttributeDeclaration(xmlBufferPtr buffer, xmlDocPtr libxmlDocument, xmlAttributePtr declaration)
 {
     const xmlChar* value = declaration->defaultValue;
+    if (!value && (declaration->def == XML_ATTRIBUTE_NONE || declaration->def == XML_ATTRIBUTE_FIXED)) {
+        // libxml2 drops a default value that does not fit the attribute's type from the
+        // declaration (the elements still get it): without one the declaration says #IMPLIED.
+        xmlAttributeDefault def = declaration->def;
+        declaration->def = XML_ATTRIBUTE_IMPLIED;
+        xmlNodeDump(buffer, libxmlDocument, reinterpret_cast<xmlNodePtr>(declaration), 0, 0);
+        declaration->def = def;
+        return;
+    }
     if (!value || !std::strpbrk(reinterpret_cast<const char*>(value), "<&\t\n\r")) {
         xmlNodeDump(buffer, libxmlDocument, reinterpret_cast<xmlNodePtr>(declaration), 0, 0);
         return;
