@@ -6,6 +6,12 @@ WideString WideFromUtf8(std::string_view text)
 {
     WideString out;
     out.reserve(text.size());
+    AppendWideFromUtf8(text, out);
+    return out;
+}
+
+void AppendWideFromUtf8(std::string_view text, WideString& out)
+{
     auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
     for (size_t i = 0; i < text.size();) {
         unsigned c = byte(i);
@@ -40,7 +46,6 @@ WideString WideFromUtf8(std::string_view text)
         }
         i += length;
     }
-    return out;
 }
 
 std::string Utf8FromWide(WideStringView text)

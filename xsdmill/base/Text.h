@@ -18,6 +18,7 @@ NarrowString NarrowFromWide(WideStringView text);
 
 // UTF-8, independent of the locale. Invalid sequences become U+FFFD.
 WideString WideFromUtf8(std::string_view text);
+void AppendWideFromUtf8(std::string_view text, WideString& out);
 std::string Utf8FromWide(WideStringView text);
 
 // Latin-only helpers for names and keywords.

@@ -124,7 +124,7 @@ CompactText CompactText::FromUtf8(std::string_view utf8, NodeArena* arena)
     }
     WideString wide;
     wide.reserve(utf8.size());
-    AppendUtf8AsWide(utf8, wide);
+    AppendWideFromUtf8(utf8, wide);
     result.Assign(wide);
     if (arena) {
         // Moved into the arena like the 8-bit texts, so that all parsed text lives there.
@@ -202,48 +202,6 @@ bool CompactText::IsWhiteSpace() const
             return false;
     }
     return true;
-}
-
-void AppendUtf8AsWide(std::string_view utf8, WideString& out)
-{
-    size_t i = 0;
-    while (i < utf8.size()) {
-        auto byte = static_cast<unsigned char>(utf8[i]);
-        char32_t code;
-        size_t extra;
-        if (byte < 0x80) {
-            out.push_back(byte);
-            ++i;
-            continue;
-        } else if ((byte & 0xE0) == 0xC0) {
-            code = byte & 0x1F;
-            extra = 1;
-        } else if ((byte & 0xF0) == 0xE0) {
-            code = byte & 0x0F;
-            extra = 2;
-        } else if ((byte & 0xF8) == 0xF0) {
-            code = byte & 0x07;
-            extra = 3;
-        } else {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        if (i + extra >= utf8.size()) {
-            out.push_back(0xFFFD);
-            break;
-        }
-        for (size_t k = 1; k <= extra; ++k)
-            code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += extra + 1;
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(code));
-        }
-    }
 }
 
 } // namespace xsdmill::dom

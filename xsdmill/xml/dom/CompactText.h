@@ -60,7 +60,4 @@ private:
     Block* m_block { nullptr };
 };
 
-// Decodes UTF-8 from the parser into UTF-16.
-void AppendUtf8AsWide(std::string_view utf8, WideString& out);
-
 } // namespace xsdmill::dom

@@ -111,7 +111,7 @@ WideString WideFromXml(const xmlChar* text)
 {
     WideString out;
     if (text)
-        AppendUtf8AsWide(reinterpret_cast<const char*>(text), out);
+        AppendWideFromUtf8(reinterpret_cast<const char*>(text), out);
     return out;
 }
 
@@ -267,10 +267,10 @@ const QualifiedName* Builder::NameOf(const xmlChar* localName, const xmlChar* pr
         return found->second;
     m_nameBuffer.clear();
     if (prefix) {
-        AppendUtf8AsWide(reinterpret_cast<const char*>(prefix), m_nameBuffer);
+        AppendWideFromUtf8(reinterpret_cast<const char*>(prefix), m_nameBuffer);
         m_nameBuffer.push_back(u':');
     }
-    AppendUtf8AsWide(reinterpret_cast<const char*>(localName), m_nameBuffer);
+    AppendWideFromUtf8(reinterpret_cast<const char*>(localName), m_nameBuffer);
     const QualifiedName* name = m_document.Names().Intern(m_nameBuffer, WideFromXml(uri));
     m_names.emplace(key, name);
     return name;
@@ -356,7 +356,7 @@ void Builder::StartElement(xmlParserCtxtPtr context, const xmlChar* localName, c
         m_nameBuffer.assign(u"xmlns");
         if (declaredPrefix) {
             m_nameBuffer.push_back(u':');
-            AppendUtf8AsWide(reinterpret_cast<const char*>(declaredPrefix), m_nameBuffer);
+            AppendWideFromUtf8(reinterpret_cast<const char*>(declaredPrefix), m_nameBuffer);
         }
         const QualifiedName* name = m_document.Names().Intern(m_nameBuffer, XMLNSNamespace);
         CompactText value = declaredUri ? CompactText::FromUtf8(reinterpret_cast<const char*>(declaredUri), &m_document.Arena()) : CompactText();
@@ -406,7 +406,7 @@ void Builder::CDataBlock(const xmlChar* text, int length)
     if (m_lastCData) {
         // The parser may hand one section over in pieces.
         WideString joined = m_lastCData->m_data.ToWide();
-        AppendUtf8AsWide(data, joined);
+        AppendWideFromUtf8(data, joined);
         m_lastCData->m_data.Assign(joined);
         return;
     }
@@ -471,7 +471,7 @@ void Builder::Error(const xmlError& error)
         while (stop < end && *stop != '\n' && *stop != '\r')
             ++stop;
         m_error.srcText.clear();
-        AppendUtf8AsWide(std::string_view(reinterpret_cast<const char*>(start), static_cast<size_t>(stop - start)), m_error.srcText);
+        AppendWideFromUtf8(std::string_view(reinterpret_cast<const char*>(start), static_cast<size_t>(stop - start)), m_error.srcText);
         m_error.filePos = static_cast<int>(input->consumed + static_cast<unsigned long>(input->cur - input->base));
     }
 }
