@@ -6,8 +6,8 @@
 //   dom_bench generate FILE   write the document
 //   dom_bench load|save|sax|tree FILE   one measurement, printed as "seconds heapBytes"
 
-#include "xsdmill/xml/DOMVendor.h"
 #include "xsdmill/xml/dom/NativeVendor.h"
+#include "xsdmill/xml/idom/DOMVendor.h"
 
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>

@@ -3,8 +3,8 @@
 // Documents of the native engine, made through the vendor registry as the document layer
 // makes them.
 
-#include "xsdmill/xml/DOMVendor.h"
 #include "xsdmill/xml/dom/NativeVendor.h"
+#include "xsdmill/xml/idom/DOMVendor.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // only holds for one vendor says so and is skipped on the other.
 
 #include "xsdmill/base/Stream.h"
-#include "xsdmill/xml/DOMInterfaces.h"
-#include "xsdmill/xml/DOMMessages.h"
-#include "xsdmill/xml/DOMVendor.h"
+#include "xsdmill/xml/idom/DOMInterfaces.h"
+#include "xsdmill/xml/idom/DOMMessages.h"
+#include "xsdmill/xml/idom/DOMVendor.h"
 
 #include <cctype>
 #include <filesystem>

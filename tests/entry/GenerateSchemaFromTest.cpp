@@ -1,6 +1,6 @@
 #include "xsdmill/base/Stream.h"
 #include "xsdmill/entry/GenerateSchemaFrom.h"
-#include "xsdmill/xml/DOMVendor.h"
+#include "xsdmill/xml/idom/DOMVendor.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // table and the wrappers, the turning of COM failures into exceptions, the stream view and the
 // asynchronous-load sink. What every vendor must do is in tests/domcontract.
 
-#include "xsdmill/xml/DOMMessages.h"
-#include "xsdmill/xml/DOMVendor.h"
+#include "xsdmill/xml/idom/DOMMessages.h"
+#include "xsdmill/xml/idom/DOMVendor.h"
 #include "xsdmill/xml/msxml/ComStreamView.h"
 #include "xsdmill/xml/msxml/MSDOMEventHandler.h"
 #include "xsdmill/xml/msxml/MSDOMWrappers.h"

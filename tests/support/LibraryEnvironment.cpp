@@ -4,7 +4,7 @@
 // entry point sets it before each run.
 
 #include "xsdmill/entry/Library.h"
-#include "xsdmill/xml/DOMVendor.h"
+#include "xsdmill/xml/idom/DOMVendor.h"
 
 #include <gtest/gtest.h>
 #include <memory>

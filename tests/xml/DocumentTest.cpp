@@ -1,8 +1,8 @@
 #include "XMLTestSupport.h"
 
 #include "xsdmill/base/Stream.h"
-#include "xsdmill/xml/DOMVendor.h"
 #include "xsdmill/xml/SavedEncoding.h"
+#include "xsdmill/xml/idom/DOMVendor.h"
 
 #include <fstream>
 #include <sstream>

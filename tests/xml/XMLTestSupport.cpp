@@ -1,6 +1,6 @@
 #include "XMLTestSupport.h"
 
-#include "xsdmill/xml/DOMVendor.h"
+#include "xsdmill/xml/idom/DOMVendor.h"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 
 #include "xsdmill/base/Exception.h"
 #include "xsdmill/registry/TranslatorRegistry.h"
-#include "xsdmill/xml/DOMVendor.h"
+#include "xsdmill/xml/idom/DOMVendor.h"
 
 namespace xsdmill {
 

@@ -2,8 +2,8 @@
 
 #include "xsdmill/base/Locale.h"
 #include "xsdmill/registry/TranslatorRegistry.h"
-#include "xsdmill/xml/DOMVendor.h"
 #include "xsdmill/xml/XMLDocument.h"
+#include "xsdmill/xml/idom/DOMVendor.h"
 
 #ifdef _WIN32
 #include "xsdmill/xml/msxml/MSXMLVendor.h"

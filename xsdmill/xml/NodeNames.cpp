@@ -1,6 +1,6 @@
 #include "xsdmill/xml/NodeNames.h"
 
-#include "xsdmill/xml/DOMInterfaces.h"
+#include "xsdmill/xml/idom/DOMInterfaces.h"
 
 namespace xsdmill {
 

@@ -1,12 +1,12 @@
 #include "xsdmill/xml/XMLDocument.h"
 
 #include "xsdmill/base/Exception.h"
-#include "xsdmill/xml/DOMVendor.h"
 #include "xsdmill/xml/NodeNames.h"
 #include "xsdmill/xml/PrologText.h"
 #include "xsdmill/xml/SavedEncoding.h"
 #include "xsdmill/xml/XMLMessages.h"
 #include "xsdmill/xml/XMLNode.h"
+#include "xsdmill/xml/idom/DOMVendor.h"
 
 #include <algorithm>
 

@@ -10,8 +10,8 @@
 #include "xsdmill/base/Stream.h"
 #include "xsdmill/base/Text.h"
 #include "xsdmill/base/Variant.h"
-#include "xsdmill/xml/DOMInterfaces.h"
 #include "xsdmill/xml/OptionSet.h"
+#include "xsdmill/xml/idom/DOMInterfaces.h"
 
 #include <functional>
 #include <vector>

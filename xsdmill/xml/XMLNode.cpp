@@ -1,12 +1,12 @@
 #include "xsdmill/xml/XMLNode.h"
 
 #include "xsdmill/base/Exception.h"
-#include "xsdmill/xml/DOMVendor.h"
 #include "xsdmill/xml/NodeNames.h"
 #include "xsdmill/xml/XMLDocument.h"
 #include "xsdmill/xml/XMLMessages.h"
 #include "xsdmill/xml/XMLNodeCollection.h"
 #include "xsdmill/xml/XMLNodeList.h"
+#include "xsdmill/xml/idom/DOMVendor.h"
 
 #include <algorithm>
 

@@ -2,6 +2,7 @@
 
 #include "xsdmill/xml/WeakLink.h"
 #include "xsdmill/xml/XMLInterfaces.h"
+#include "xsdmill/xml/idom/Namespaces.h"
 
 #include <atomic>
 #include <functional>
@@ -11,9 +12,6 @@
 namespace xsdmill {
 
 class TXMLNodeList;
-
-// The namespace of namespace declarations.
-inline constexpr const char16_t* XmlnsNamespaceURI = u"http://www.w3.org/2000/xmlns/";
 
 // A typed node object over exactly one DOM node. Its child and attribute lists are caches,
 // built on first use and dropped whenever they may be stale; the DOM is the only lasting state.

@@ -1,11 +1,11 @@
 #include "xsdmill/xml/dom/Nodes.h"
 
-#include "xsdmill/xml/DOMVendor.h"
 #include "xsdmill/xml/dom/EngineMessages.h"
 #include "xsdmill/xml/dom/NameChecks.h"
 #include "xsdmill/xml/dom/NodeLists.h"
 #include "xsdmill/xml/dom/Parser.h"
 #include "xsdmill/xml/dom/Serializer.h"
+#include "xsdmill/xml/idom/DOMVendor.h"
 
 namespace xsdmill::dom {
 

@@ -26,9 +26,9 @@ void CheckQualifiedName(WideStringView namespaceURI, WideStringView qualifiedNam
     bool mismatch = false;
     if (!prefix.empty() && namespaceURI.empty())
         mismatch = true;
-    else if (prefix == u"xml" && namespaceURI != XMLNamespace)
+    else if (prefix == u"xml" && namespaceURI != XMLNamespaceURI)
         mismatch = true;
-    else if (isAttribute && (prefix == u"xmlns" || qualifiedName == u"xmlns") && namespaceURI != XMLNSNamespace)
+    else if (isAttribute && (prefix == u"xmlns" || qualifiedName == u"xmlns") && namespaceURI != XmlnsNamespaceURI)
         mismatch = true;
     if (mismatch)
         throw DOMException(Format(Messages::NamespaceMismatch, qualifiedName, namespaceURI));
@@ -37,9 +37,9 @@ void CheckQualifiedName(WideStringView namespaceURI, WideStringView qualifiedNam
 WideStringView ImpliedAttributeNamespace(WideStringView qualifiedName)
 {
     if (qualifiedName == u"xmlns" || qualifiedName.starts_with(u"xmlns:"))
-        return XMLNSNamespace;
+        return XmlnsNamespaceURI;
     if (qualifiedName.starts_with(u"xml:"))
-        return XMLNamespace;
+        return XMLNamespaceURI;
     return {};
 }
 

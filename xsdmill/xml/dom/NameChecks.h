@@ -3,11 +3,9 @@
 // The checks a name passes before a node gets it, and the namespaces some prefixes imply.
 
 #include "xsdmill/base/Text.h"
+#include "xsdmill/xml/idom/Namespaces.h"
 
 namespace xsdmill::dom {
-
-inline constexpr const char16_t* XMLNamespace = u"http://www.w3.org/XML/1998/namespace";
-inline constexpr const char16_t* XMLNSNamespace = u"http://www.w3.org/2000/xmlns/";
 
 // Throws DOMException naming the name when it is not an XML name.
 void CheckName(WideStringView name);

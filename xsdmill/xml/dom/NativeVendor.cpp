@@ -1,8 +1,8 @@
 #include "xsdmill/xml/dom/NativeVendor.h"
 
-#include "xsdmill/xml/DOMVendor.h"
 #include "xsdmill/xml/dom/Nodes.h"
 #include "xsdmill/xml/dom/Parser.h"
+#include "xsdmill/xml/idom/DOMVendor.h"
 
 namespace xsdmill {
 

@@ -1,10 +1,10 @@
 #include "xsdmill/xml/dom/Nodes.h"
 
-#include "xsdmill/xml/DOMMessages.h"
-#include "xsdmill/xml/DOMVendor.h"
 #include "xsdmill/xml/dom/EngineMessages.h"
 #include "xsdmill/xml/dom/NodeLists.h"
 #include "xsdmill/xml/dom/Serializer.h"
+#include "xsdmill/xml/idom/DOMMessages.h"
+#include "xsdmill/xml/idom/DOMVendor.h"
 
 #include <utility>
 

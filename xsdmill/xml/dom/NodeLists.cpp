@@ -1,7 +1,7 @@
 #include "xsdmill/xml/dom/NodeLists.h"
 
-#include "xsdmill/xml/DOMVendor.h"
 #include "xsdmill/xml/dom/EngineMessages.h"
+#include "xsdmill/xml/idom/DOMVendor.h"
 
 namespace xsdmill::dom {
 

@@ -7,10 +7,10 @@
 // that no reference can ever dangle and no cycle can keep a tree alive.
 
 #include "xsdmill/base/Exception.h"
-#include "xsdmill/xml/DOMInterfaces.h"
 #include "xsdmill/xml/dom/CompactText.h"
 #include "xsdmill/xml/dom/NameTable.h"
 #include "xsdmill/xml/dom/NodeArena.h"
+#include "xsdmill/xml/idom/DOMInterfaces.h"
 
 #include <cstdint>
 #include <memory>

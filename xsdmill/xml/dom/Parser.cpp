@@ -358,7 +358,7 @@ void Builder::StartElement(xmlParserCtxtPtr context, const xmlChar* localName, c
             m_nameBuffer.push_back(u':');
             AppendWideFromUtf8(reinterpret_cast<const char*>(declaredPrefix), m_nameBuffer);
         }
-        const QualifiedName* name = m_document.Names().Intern(m_nameBuffer, XMLNSNamespace);
+        const QualifiedName* name = m_document.Names().Intern(m_nameBuffer, XmlnsNamespaceURI);
         CompactText value = declaredUri ? CompactText::FromUtf8(reinterpret_cast<const char*>(declaredUri), &m_document.Arena()) : CompactText();
         element->AppendSlot(name, std::move(value));
     }

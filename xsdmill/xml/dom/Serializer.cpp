@@ -226,7 +226,7 @@ private:
         int attributeCount = element.AttributeCount();
         for (int i = 0; i < attributeCount; ++i) {
             const AttributeSlot& slot = element.SlotAt(i);
-            if (slot.name->namespaceURI == XMLNSNamespace) {
+            if (slot.name->namespaceURI == XmlnsNamespaceURI) {
                 WideStringView prefix = slot.name->prefix.empty() ? WideStringView() : WideStringView(slot.name->localName);
                 m_bindings.push_back({ prefix, slot.value.ToWide() });
             }
@@ -248,7 +248,7 @@ private:
             require(WideStringView(), WideStringView());
         for (int i = 0; i < attributeCount; ++i) {
             const QualifiedName& attributeName = *element.SlotAt(i).name;
-            if (!attributeName.prefix.empty() && !attributeName.namespaceURI.empty() && attributeName.namespaceURI != XMLNSNamespace)
+            if (!attributeName.prefix.empty() && !attributeName.namespaceURI.empty() && attributeName.namespaceURI != XmlnsNamespaceURI)
                 require(attributeName.prefix, attributeName.namespaceURI);
         }
         for (size_t index : m_declarations) {

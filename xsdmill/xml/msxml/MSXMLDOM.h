@@ -3,7 +3,7 @@
 // What the MSXML vendor shows beyond the IDOM interfaces: the MSXML node behind a DOM node of
 // this vendor, and the function that makes new MSXML documents.
 
-#include "xsdmill/xml/DOMInterfaces.h"
+#include "xsdmill/xml/idom/DOMInterfaces.h"
 
 #include <windows.h>
 #include <msxml2.h>

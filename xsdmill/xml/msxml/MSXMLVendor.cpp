@@ -2,8 +2,8 @@
 
 #include "xsdmill/xml/msxml/MSXMLVendor.h"
 
-#include "xsdmill/xml/DOMMessages.h"
-#include "xsdmill/xml/DOMVendor.h"
+#include "xsdmill/xml/idom/DOMMessages.h"
+#include "xsdmill/xml/idom/DOMVendor.h"
 #include "xsdmill/xml/msxml/MSDOMWrappers.h"
 #include "xsdmill/xml/msxml/MSXMLMessages.h"
 

@@ -2,7 +2,7 @@
 
 #include "xsdmill/base/Exception.h"
 #include "xsdmill/base/Guid.h"
-#include "xsdmill/xml/DOMInterfaces.h"
+#include "xsdmill/xml/idom/DOMInterfaces.h"
 
 namespace xsdmill {
 

@@ -1,6 +1,6 @@
-#include "xsdmill/xml/DOMVendor.h"
+#include "xsdmill/xml/idom/DOMVendor.h"
 
-#include "xsdmill/xml/DOMMessages.h"
+#include "xsdmill/xml/idom/DOMMessages.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,0 +1,45 @@
+# Fails when an include of xsdmill/ runs upward: every folder may include only itself and the
+# layers below it. Run as: cmake -DSOURCE_DIR=<xsdmill folder> -P CheckLayers.cmake
+#
+# A folder not in the table is a new layer nobody placed yet, and fails too.
+
+set(allowed_base         base)
+set(allowed_xml_idom     base xml/idom)
+set(allowed_xml_dom      base xml/idom xml/dom)
+set(allowed_xml_msxml    base xml/idom xml/msxml)
+set(allowed_xml          base xml/idom xml)
+set(allowed_registry     base registry)
+set(allowed_schema       base xml/idom xml registry schema)
+set(allowed_translators  base xml/idom xml registry schema translators)
+set(allowed_entry        base xml/idom xml/dom xml/msxml xml registry schema translators entry)
+set(allowed_cli          base entry cli)
+
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "CheckLayers.cmake needs -DSOURCE_DIR=<the xsdmill folder>")
+endif()
+
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
+set(faults "")
+foreach(source IN LISTS sources)
+  get_filename_component(folder ${source} DIRECTORY)
+  string(REPLACE "/" "_" key "${folder}")
+  if(NOT DEFINED allowed_${key})
+    string(APPEND faults "  ${source}: the folder ${folder} has no place among the layers\n")
+    continue()
+  endif()
+  file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"xsdmill/")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"xsdmill/(.*)/[^/]*\".*$" "\\1" target "${line}")
+    list(FIND allowed_${key} "${target}" position)
+    if(position EQUAL -1)
+      string(STRIP "${line}" line)
+      string(APPEND faults "  ${source}: ${line} (${folder} may include: ${allowed_${key}})\n")
+    endif()
+  endforeach()
+endforeach()
+
+if(faults)
+  message(FATAL_ERROR "includes that run upward or sideways:\n${faults}")
+endif()
+list(LENGTH sources count)
+message(STATUS "layers: ${count} files, every include runs downward")
