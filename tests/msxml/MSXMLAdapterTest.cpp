@@ -113,10 +113,9 @@ TEST_F(MSXMLAdapter, TheLibraryDoesNotInitialiseCOM)
     EXPECT_EQ(failure, NotInstalled(CO_E_NOTINITIALIZED));
 }
 
-IXMLDOMDocument* CountingFactory();
 int g_factoryCalls;
 
-IXMLDOMDocument* CountingFactory()
+ComRef<IXMLDOMDocument> CountingFactory()
 {
     ++g_factoryCalls;
     return CreateMSXMLDocument();

@@ -17,7 +17,7 @@ bool TMSDOMImplementation::HasFeature(const WideString& feature, const WideStrin
 {
     ComRef<IXMLDOMImplementation> implementation = m_implementation;
     if (!implementation) {
-        auto document = ComRef<IXMLDOMDocument>::Adopt(DocumentFactory());
+        ComRef<IXMLDOMDocument> document = DocumentFactory();
         Check(document->get_implementation(implementation.Out()), "implementation");
         if (!implementation)
             throw EInterfaceNotSupported();
@@ -36,7 +36,7 @@ Ref<IDOMDocumentType> TMSDOMImplementation::CreateDocumentType(const WideString&
 // is empty.
 Ref<IDOMDocument> TMSDOMImplementation::CreateDocument(const WideString&, const WideString&, IDOMDocumentType*)
 {
-    auto document = ComRef<IXMLDOMDocument>::Adopt(DocumentFactory());
+    ComRef<IXMLDOMDocument> document = DocumentFactory();
     return Ref<IDOMDocument>(MakeRef<TMSDOMDocument>(static_cast<IXMLDOMNode*>(document.get())));
 }
 
