@@ -2,6 +2,7 @@
 // table and the wrappers, the turning of COM failures into exceptions, the stream view and the
 // asynchronous-load sink. What every vendor must do is in tests/domcontract.
 
+#include "xsdmill/xml/XMLDocument.h"
 #include "xsdmill/xml/idom/DOMMessages.h"
 #include "xsdmill/xml/idom/DOMVendor.h"
 #include "xsdmill/xml/msxml/ComStreamView.h"
@@ -238,6 +239,90 @@ TEST_F(MSXMLAdapter, AttributeLookupsThatFailAnswerFalse)
     EXPECT_FALSE(root->HasAttribute(u""));
     EXPECT_FALSE(root->HasAttributeNS(u"", u""));
     EXPECT_FALSE(root->HasAttribute(u"a b"));
+}
+
+// Loading.
+
+std::wstring TempFile(const wchar_t* name)
+{
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    return std::wstring(folder) + name;
+}
+
+void WriteBytes(const std::wstring& path, const std::string& bytes)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+// Whichever way the text comes, a document that does not parse answers false with its parse
+// error filled in; it is not a failure of the call. (Wine's MSXML fails the stream load of such
+// a text with E_FAIL.)
+TEST_F(MSXMLAdapter, AMalformedDocumentLoadsAsFalseWithItsParseError)
+{
+    const std::wstring file = TempFile(L"xsdmill-msxml-malformed.xml");
+    struct Way {
+        const char* name;
+        std::function<bool(IDOMPersist&, const std::string&)> load;
+    };
+    const Way ways[] = {
+        { "stream", [](IDOMPersist& persist, const std::string& text) {
+             MemoryStream stream(text.data(), text.size());
+             return persist.LoadFromStream(stream);
+         } },
+        { "file", [&](IDOMPersist& persist, const std::string& text) {
+             WriteBytes(file, text);
+             return persist.Load(Variant(WideString(reinterpret_cast<const char16_t*>(file.c_str()))));
+         } },
+        { "text", [](IDOMPersist& persist, const std::string& text) { return persist.LoadXml(WideFromUtf8(text)); } },
+    };
+    for (const char* text : { "<r>", "<r><a></r>", "", "<?xml version='1.0'?>" }) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(way.name) + " \"" + text + "\"");
+            auto loaded = implementation->CreateDocument(u"", u"", nullptr);
+            Query<IDOMParseOptions>(loaded)->SetAsync(false);
+            bool answer = true;
+            EXPECT_EQ(FailureOf([&] { answer = way.load(*Query<IDOMPersist>(loaded), text); }), "no failure");
+            EXPECT_FALSE(answer);
+            EXPECT_NE(Query<IDOMParseError>(loaded)->ErrorCode(), 0);
+        }
+    }
+    DeleteFileW(file.c_str());
+    // A well-formed document still loads from a stream.
+    MemoryStream stream(std::vector<uint8_t> { '<', 'r', '/', '>' });
+    EXPECT_TRUE(Query<IDOMPersist>(document)->LoadFromStream(stream));
+}
+
+// The document layer turns the parse error into its own message, for the 8-bit ways in as well.
+TEST_F(MSXMLAdapter, TheDocumentReportsAMalformedStreamAsAParseError)
+{
+    const std::function<void(TXMLDocument&)> loads[] = {
+        [](TXMLDocument& document) { document.LoadText(NarrowString("<r><a></r>")); },
+        [](TXMLDocument& document) {
+            MemoryStream stream(std::vector<uint8_t> { '<', 'r', '>', '<', 'a', '>', '<', '/', 'r', '>' });
+            document.LoadStream(stream);
+        },
+        [](TXMLDocument& document) {
+            document.SetXML({ "<r>", "<a>", "</r>" });
+            document.SetActive(true);
+        },
+    };
+    for (const auto& load : loads) {
+        auto xmlDocument = TXMLDocument::Create();
+        try {
+            load(*xmlDocument);
+            ADD_FAILURE() << "no failure";
+        } catch (const EDOMParseError& failure) {
+            EXPECT_NE(U8(failure.Message()).find("Line: "), std::string::npos) << U8(failure.Message());
+            EXPECT_EQ(U8(failure.Message()).find("HR: "), std::string::npos) << U8(failure.Message());
+        } catch (const std::exception& failure) {
+            ADD_FAILURE() << failure.what();
+        }
+    }
 }
 
 // Loading and saving through streams.

@@ -154,7 +154,7 @@ WideString SystemText(HRESULT result)
 
 } // namespace
 
-void ThrowOleError(HRESULT result, const char* member)
+EOleError OleErrorOf(HRESULT result, const char* member)
 {
     WideString message = TakeErrorDescription();
     while (!message.empty() && (message.back() == u'\r' || message.back() == u'\n'))
@@ -165,7 +165,7 @@ void ThrowOleError(HRESULT result, const char* member)
         message = system.empty() ? Format(MSXMLMessages::FailureWithoutText, name, static_cast<long>(result))
                                  : Format(MSXMLMessages::FailureWithSystemText, system, name, static_cast<long>(result));
     }
-    throw EOleError(std::move(message), result);
+    return EOleError(std::move(message), result);
 }
 
 void SetErrorInfoMessage(const WideString& message)

@@ -170,10 +170,15 @@ private:
     HRESULT m_code;
 };
 
-// Throws EOleError for a failure result. The message is the description in the thread's error
-// information (MSXML's own words); without one, the system's text for the code with the member
-// that failed.
-[[noreturn]] void ThrowOleError(HRESULT result, const char* member);
+// The EOleError of a failure result. The message is the description in the thread's error
+// information (MSXML's own words), which is taken from the thread; without one, the system's
+// text for the code with the member that failed.
+EOleError OleErrorOf(HRESULT result, const char* member);
+
+[[noreturn]] inline void ThrowOleError(HRESULT result, const char* member)
+{
+    throw OleErrorOf(result, member);
+}
 
 inline void Check(HRESULT result, const char* member)
 {

@@ -236,11 +236,32 @@ int TMSDOMDocument::AsyncLoadState()
     return static_cast<int>(state);
 }
 
+// A load answers MSXML's success flag; a document that does not parse is no failure of the call.
+// Wine's MSXML fails the load of a malformed or empty stream with E_FAIL while it fills in the
+// parse error, so a failed call that left a parse error behind answers false as well.
+bool TMSDOMDocument::LoadAnswer(HRESULT result, VARIANT_BOOL loaded, const char* member)
+{
+    if (SUCCEEDED(result))
+        return loaded != VARIANT_FALSE;
+    // Taken first: reading the parse error may replace the thread's error information.
+    EOleError failure = OleErrorOf(result, member);
+    if (HasParseError())
+        return false;
+    throw failure;
+}
+
+bool TMSDOMDocument::HasParseError()
+{
+    ComRef<IXMLDOMParseError> error;
+    LONG code = 0;
+    return SUCCEEDED(m_document->get_parseError(error.Out())) && error && SUCCEEDED(error->get_errorCode(&code)) && code != 0;
+}
+
 bool TMSDOMDocument::Load(const Variant& source)
 {
     VARIANT_BOOL loaded = VARIANT_FALSE;
-    Check(m_document->load(ComVariant::FromValue(source).get(), &loaded), "load");
-    return loaded != VARIANT_FALSE;
+    HRESULT result = m_document->load(ComVariant::FromValue(source).get(), &loaded);
+    return LoadAnswer(result, loaded, "load");
 }
 
 // A failure of the caller's stream is the caller's failure, not a parse error: it is raised
@@ -251,15 +272,14 @@ bool TMSDOMDocument::LoadFromStream(Stream& stream)
     VARIANT_BOOL loaded = VARIANT_FALSE;
     HRESULT result = m_document->load(ComVariant::FromUnknown(view.get()).get(), &loaded);
     view->RethrowFailure();
-    Check(result, "load");
-    return loaded != VARIANT_FALSE;
+    return LoadAnswer(result, loaded, "load");
 }
 
 bool TMSDOMDocument::LoadXml(const WideString& text)
 {
     VARIANT_BOOL loaded = VARIANT_FALSE;
-    Check(m_document->loadXML(Bstr(text), &loaded), "loadXML");
-    return loaded != VARIANT_FALSE;
+    HRESULT result = m_document->loadXML(Bstr(text), &loaded);
+    return LoadAnswer(result, loaded, "loadXML");
 }
 
 void TMSDOMDocument::Save(const Variant& destination)
