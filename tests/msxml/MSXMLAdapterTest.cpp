@@ -195,22 +195,31 @@ TEST_F(MSXMLAdapter, EveryAnswerIsANewWrapperOverTheSameMSXMLNode)
 
 // Failures.
 
+// Fails as MSXML fails: the result code, and a description in the thread's error information
+// when there is one.
+struct FailingMember {
+    HRESULT Fail(const char16_t* description)
+    {
+        if (description)
+            SetErrorInfoMessage(description);
+        return E_FAIL;
+    }
+};
+
 TEST(MSXMLFailures, MSXMLsDescriptionIsTheMessage)
 {
-    SetErrorInfoMessage(u"Described by MSXML.\r\n");
+    FailingMember object;
     try {
-        Check(E_FAIL, "appendChild");
+        Check(Call(&object)->Fail(u"Described by MSXML.\r\n"), "appendChild");
         FAIL() << "no failure";
     } catch (const EOleError& failure) {
         EXPECT_EQ(U8(failure.Message()), "Described by MSXML.");
         EXPECT_EQ(failure.Code(), E_FAIL);
     }
-    // The error information was taken: a later failure without any does not reuse it.
-    try {
-        Check(E_FAIL, "appendChild");
-    } catch (const DOMException& failure) {
-        EXPECT_NE(U8(failure.Message()).find("MSXML appendChild, HR: -2147467259"), std::string::npos) << U8(failure.Message());
-    }
+    // A description that an earlier failure left on the thread is not this failure's.
+    SetErrorInfoMessage(u"Left over.");
+    std::string message = FailureOf<DOMException>([&] { Check(Call(&object)->Fail(nullptr), "appendChild"); });
+    EXPECT_NE(message.find("(MSXML appendChild, HR: -2147467259)"), std::string::npos) << message;
 }
 
 TEST(MSXMLFailures, WithoutAnyTextTheMemberAndTheCodeAreNamed)
@@ -224,12 +233,17 @@ TEST(MSXMLFailures, WithoutAnyTextTheMemberAndTheCodeAreNamed)
 TEST_F(MSXMLAdapter, AFailureInsideMSXMLReachesTheCallerAsAnException)
 {
     auto root = document->CreateElement(u"root");
+    auto attribute = document->CreateAttribute(u"a");
+    // Error information that nobody collected does not describe MSXML's failure (Wine's MSXML
+    // sets none of its own).
+    SetErrorInfoMessage(u"Left over from an earlier failure.");
     try {
-        root->AppendChild(document->CreateAttribute(u"a"));
+        root->AppendChild(attribute);
         FAIL() << "no failure";
     } catch (const EOleError& failure) {
         EXPECT_TRUE(FAILED(failure.Code()));
         EXPECT_FALSE(failure.Message().empty());
+        EXPECT_NE(U8(failure.Message()), "Left over from an earlier failure.");
     }
 }
 

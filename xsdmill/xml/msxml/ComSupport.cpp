@@ -120,6 +120,7 @@ WideString ComVariant::Text(const char* member) const
         break;
     }
     ComVariant text;
+    ClearErrorInfo();
     Check(VariantChangeType(text.Out(), const_cast<VARIANT*>(&m_value), 0, VT_BSTR), member);
     return WideFromBstr(V_BSTR(&text.m_value));
 }

@@ -180,6 +180,30 @@ EOleError OleErrorOf(HRESULT result, const char* member);
     throw OleErrorOf(result, member);
 }
 
+// Clears the thread's error information, so that what a failure finds there afterwards was left
+// by the failing call itself and not by an earlier failure that nobody collected. MSXML sets no
+// error information for many of its failures (Wine's for none), so a stale one would otherwise
+// describe an unrelated failure.
+inline void ClearErrorInfo()
+{
+    SetErrorInfo(0, nullptr);
+}
+
+// The object of one COM call whose result is checked, with the thread's error information
+// cleared first: Check(Call(node)->get_nodeName(name.Out()), "nodeName").
+template<typename T>
+T* Call(T* object)
+{
+    ClearErrorInfo();
+    return object;
+}
+
+template<typename T>
+T* Call(const ComRef<T>& object)
+{
+    return Call(object.get());
+}
+
 inline void Check(HRESULT result, const char* member)
 {
     if (FAILED(result))
