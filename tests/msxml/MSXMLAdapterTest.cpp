@@ -10,8 +10,11 @@
 #include "xsdmill/xml/msxml/MSDOMWrappers.h"
 #include "xsdmill/xml/msxml/MSXMLVendor.h"
 
+#include "FailingAllocations.h"
+
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <thread>
@@ -358,6 +361,46 @@ TEST_F(MSXMLAdapter, AFailingStreamFailsTheLoadOrTheSave)
     // The error information handed to MSXML is not left behind for the next failure.
     ComRef<IErrorInfo> info;
     EXPECT_EQ(GetErrorInfo(0, info.Out()), S_FALSE);
+}
+
+// Fails with a standard exception, whose message must be converted before MSXML can have it.
+class ThrowingStream final : public Stream {
+public:
+    size_t Read(void*, size_t) override { throw std::runtime_error("read refused"); }
+    void Write(const void*, size_t) override { throw std::runtime_error("write refused"); }
+    int64_t Seek(int64_t, SeekOrigin) override { return 0; }
+};
+
+// Nothing but a result code leaves a method of the view, even when memory runs out while the
+// view records the stream's failure.
+TEST(ComStreamView, AFailureLeavesAsAResultCodeWhateverAllocationFails)
+{
+    ThrowingStream stream;
+    for (int allowed = 0;; ++allowed) {
+        SCOPED_TRACE(allowed);
+        auto view = ComStreamView::Create(stream);
+        char buffer[4];
+        ULONG count = 0;
+        HRESULT read = S_OK, written = S_OK;
+        bool escaped = false, triggered = false;
+        {
+            test::FailingAllocations failing(allowed);
+            try {
+                read = view->Read(buffer, sizeof buffer, &count);
+                written = view->Write("ab", 2, &count);
+            } catch (...) {
+                escaped = true;
+            }
+            triggered = failing.Triggered();
+        }
+        EXPECT_FALSE(escaped);
+        EXPECT_EQ(read, STG_E_READFAULT);
+        EXPECT_EQ(written, STG_E_WRITEFAULT);
+        // The first failure is still the caller's to have.
+        EXPECT_THROW(view->RethrowFailure(), std::exception);
+        if (!triggered)
+            break;
+    }
 }
 
 TEST(ComStreamView, SeeksAndSizesFromWhereTheStreamWas)
