@@ -20,6 +20,14 @@ constexpr UINT kBeforeNavigate2MinimumArguments = 6;
 constexpr UINT kUrlArgument = 5;
 constexpr UINT kCancelArgument = 0;
 
+// The address of the event's text: up to its first NUL, as an 8-bit copy of the text would end
+// there, so that the extension, the registry lookup and the hand-over all see the same address.
+std::wstring_view AddressOf(BSTR text)
+{
+    std::wstring_view address(text, SysStringLen(text));
+    return address.substr(0, address.find(L'\0'));
+}
+
 // The answer is true once the target is a Velmor document, even when the hand-over fails: the
 // browser must not navigate to it either way.
 bool HandleNavigation(HWND owner, const std::wstring& address)
@@ -158,12 +166,12 @@ void NavHookObj::OnBeforeNavigate2(DISPPARAMS& parameters)
     VariantInit(&address);
     if (SUCCEEDED(VariantCopyInd(&address, V_VARIANTREF(&url)))
         && SUCCEEDED(VariantChangeType(&address, &address, 0, VT_BSTR))
-        && SysStringLen(V_BSTR(&address)) != 0) {
+        && !AddressOf(V_BSTR(&address)).empty()) {
         SHANDLE_PTR window = 0;
         if (!m_browser || FAILED(m_browser->get_HWND(&window)))
             window = 0;
         // The address stays UTF-16 from the event to the document application.
-        std::wstring text(V_BSTR(&address), SysStringLen(V_BSTR(&address)));
+        std::wstring text(AddressOf(V_BSTR(&address)));
         VariantClear(&address);
         if (HandleNavigation(reinterpret_cast<HWND>(window), text)) {
             VARIANT& cancel = parameters.rgvarg[kCancelArgument];
