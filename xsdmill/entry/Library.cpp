@@ -1,7 +1,7 @@
 #include "xsdmill/entry/Library.h"
 
 #include "xsdmill/base/Locale.h"
-#include "xsdmill/registry/TranslatorRegistry.h"
+#include "xsdmill/schema/XMLSchema.h"
 #include "xsdmill/xml/XMLDocument.h"
 #include "xsdmill/xml/idom/DOMVendor.h"
 
@@ -37,8 +37,9 @@ void StartLibrary()
     SetDefaultVendorName(DefaultVendor);
     StartVendor();
     StartXMLDocumentModule();
-    // The schema name tables and the translator factories (1999 schema, XML data, DTD) start
-    // here, in that order, as their modules arrive.
+    StartSchemaModule();
+    // The translator factories (1999 schema, XML data, DTD) register here, in that order, as
+    // their modules arrive.
 }
 
 void StopLibrary()
@@ -47,7 +48,7 @@ void StopLibrary()
         return;
     // The translator factories unregister here in reverse order; the schema model then
     // releases the registry.
-    ReleaseTranslatorRegistry();
+    StopSchemaModule();
     StopXMLDocumentModule();
     StopVendor();
     ReleaseVendorRegistry();
