@@ -4,7 +4,10 @@
 #include "xsdmill/base/Format.h"
 #include "xsdmill/xml/dom/EngineMessages.h"
 #include "xsdmill/xml/dom/NameChecks.h"
-#include "xsdmill/xml/dom/Nodes.h"
+#include "xsdmill/xml/dom/CharacterData.h"
+#include "xsdmill/xml/dom/Document.h"
+#include "xsdmill/xml/dom/DocumentType.h"
+#include "xsdmill/xml/dom/Element.h"
 #include "xsdmill/xml/dom/Serializer.h"
 
 #include <libxml/SAX2.h>
@@ -384,8 +387,8 @@ void Builder::EndElement()
 {
     FlushText();
     m_lastCData = nullptr;
-    if (m_current->m_parent)
-        m_current = m_current->m_parent;
+    if (m_current->Parent())
+        m_current = m_current->Parent();
     if (!m_preserveStack.empty()) {
         m_preserve = m_preserveStack.back();
         m_preserveStack.pop_back();
@@ -510,8 +513,7 @@ void Builder::FinishDocumentType(xmlDocPtr libxmlDocument)
                     entity->m_notationName = WideFromXml(declaration->content);
                 else if (declaration->etype == XML_INTERNAL_GENERAL_ENTITY)
                     entity->m_value = WideFromXml(declaration->content);
-                m_doctype->m_entities.Append(entity);
-                entity->m_parent = m_doctype;
+                m_doctype->AppendEntity(entity);
             }
         }
         if (node->type == XML_ATTRIBUTE_DECL)
@@ -527,15 +529,15 @@ void Builder::FinishDocumentType(xmlDocPtr libxmlDocument)
             auto* notation = MakeNode<Notation>(document, document.Names().Intern(WideFromXml(declaration->name)));
             notation->m_publicId = WideFromXml(declaration->PublicID);
             notation->m_systemId = WideFromXml(declaration->SystemID);
-            builder->m_doctype->m_notations.Append(notation);
-            notation->m_parent = builder->m_doctype;
+            builder->m_doctype->AppendNotation(notation);
             // libxml2 keeps notations apart from the other declarations: their text is added here.
             builder->m_notationText += SerializeToText(*notation) + u"\n";
         }, this);
     }
-    m_doctype->m_internalSubset = WideFromXml(xmlBufferContent(buffer)) + m_notationText;
-    while (!m_doctype->m_internalSubset.empty() && m_doctype->m_internalSubset.back() == u'\n')
-        m_doctype->m_internalSubset.pop_back();
+    WideString subset = WideFromXml(xmlBufferContent(buffer)) + m_notationText;
+    while (!subset.empty() && subset.back() == u'\n')
+        subset.pop_back();
+    m_doctype->m_internalSubset = std::move(subset);
     xmlBufferFree(buffer);
 }
 

@@ -3,7 +3,10 @@
 #include "xsdmill/base/Exception.h"
 #include "xsdmill/xml/dom/EngineMessages.h"
 #include "xsdmill/xml/dom/NameChecks.h"
-#include "xsdmill/xml/dom/Nodes.h"
+#include "xsdmill/xml/dom/CharacterData.h"
+#include "xsdmill/xml/dom/Document.h"
+#include "xsdmill/xml/dom/DocumentType.h"
+#include "xsdmill/xml/dom/Element.h"
 #include "xsdmill/xml/dom/OutputEncoding.h"
 
 #include <cstdio>
@@ -156,12 +159,12 @@ public:
     void WriteTopLevel(Node& node)
     {
         if (node.Kind() == DOCUMENT_NODE) {
-            for (Node* child = node.FirstChildNode(); child; child = child->m_next) {
+            for (Node* child = node.FirstChildNode(); child; child = child->Next()) {
                 WriteSubtree(*child);
                 m_out.Markup(u"\r\n");
             }
         } else if (node.Kind() == DOCUMENT_FRAGMENT_NODE) {
-            for (Node* child = node.FirstChildNode(); child; child = child->m_next)
+            for (Node* child = node.FirstChildNode(); child; child = child->Next())
                 WriteSubtree(*child);
         } else {
             WriteSubtree(node);
@@ -184,7 +187,7 @@ private:
                 auto& element = static_cast<Element&>(*node);
                 openElements.push_back(m_bindings.size());
                 StartTag(element);
-                if (Node* child = element.m_children.first) {
+                if (Node* child = element.FirstChildNode()) {
                     m_out.Markup(u'>');
                     node = child;
                     continue;
@@ -196,15 +199,15 @@ private:
                 WriteLeaf(*node);
             }
             // Up to the next node in document order, closing the elements left behind.
-            while (node != &top && !node->m_next) {
-                node = node->m_parent;
+            while (node != &top && !node->Next()) {
+                node = node->Parent();
                 EndTag(static_cast<Element&>(*node));
                 m_bindings.resize(openElements.back());
                 openElements.pop_back();
             }
             if (node == &top)
                 return;
-            node = node->m_next;
+            node = node->Next();
         }
     }
 
@@ -441,7 +444,7 @@ WideString PseudoAttribute(WideStringView declaration, WideStringView name)
 
 WideString DeclaredEncoding(Document& document)
 {
-    Node* first = document.m_children.first;
+    Node* first = document.FirstChildNode();
     if (!first || first->Kind() != PROCESSING_INSTRUCTION_NODE)
         return {};
     auto* declaration = static_cast<ProcessingInstruction*>(first);
