@@ -14,7 +14,9 @@ namespace xsdmill {
 
 namespace {
 
-WideString g_defaultNodeIndentStr;
+// Constant-initialised, so that the library's start-up, which may run before this file's
+// dynamic initialisation, sets it for good.
+constinit WideString g_defaultNodeIndentStr;
 
 constexpr const char16_t* XsiNamespaceURI = u"http://www.w3.org/2001/XMLSchema-instance";
 
