@@ -231,7 +231,7 @@ TEST_F(FailureReportTest, BoxTextFollowsTheErrorObjectThenTheCode)
         { "no error object", { 4, code, L"", false }, codeText },
         { "system text", { 4, E_ACCESSDENIED, L"", false }, SystemMessageText(E_ACCESSDENIED) },
         { "failing run", { 5, static_cast<HRESULT>(0xA0001234), L"", false }, L"Unknown error 0xA0001234" },
-        { "no document interface", { 0, S_OK, L"", false, false }, TextForCode(E_NOINTERFACE, L"Unknown error 0x80004002") },
+        { "no document interface", { 0, S_OK, L"", false, false }, TextForCode(E_POINTER, L"Unknown error 0x80004003") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
