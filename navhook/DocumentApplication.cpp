@@ -60,7 +60,7 @@ void CheckCall(IDocumentApplication* document, HRESULT code)
 
 class OwnedBstr {
 public:
-    explicit OwnedBstr(const std::wstring& text)
+    explicit OwnedBstr(std::wstring_view text)
         : m_bstr(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())))
     {
         if (!m_bstr)

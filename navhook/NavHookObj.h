@@ -38,7 +38,8 @@ private:
 
     // Subscribes to or unsubscribes from the browser's events; true when the last call succeeded.
     bool ConnectToBrowser(bool unsubscribe);
-    void OnBeforeNavigate2(DISPPARAMS& parameters);
+    // Nothing escapes into the browser, not even a shortage of memory.
+    void OnBeforeNavigate2(DISPPARAMS& parameters) noexcept;
     HRESULT LoadTypeInfo();
 
     ULONG m_referenceCount = 0; // one apartment: no interlocked counting

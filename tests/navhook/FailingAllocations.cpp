@@ -29,6 +29,17 @@ bool FailingAllocations::Triggered() const
     return t_triggered;
 }
 
+AllocationsAllowed::AllocationsAllowed()
+    : m_allowed(t_allowed)
+{
+    t_allowed = -1;
+}
+
+AllocationsAllowed::~AllocationsAllowed()
+{
+    t_allowed = m_allowed;
+}
+
 } // namespace navhook::test
 
 // The standard library's nothrow, array and sized forms all come here.

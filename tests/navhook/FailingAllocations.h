@@ -20,4 +20,17 @@ public:
     bool Triggered() const;
 };
 
+// While it lives, the allocations of this thread succeed again: for a test double that the code
+// under test calls while allocations fail.
+class AllocationsAllowed {
+public:
+    AllocationsAllowed();
+    ~AllocationsAllowed();
+    AllocationsAllowed(const AllocationsAllowed&) = delete;
+    AllocationsAllowed& operator=(const AllocationsAllowed&) = delete;
+
+private:
+    int m_allowed;
+};
+
 } // namespace navhook::test
