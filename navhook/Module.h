@@ -19,6 +19,16 @@ void LockModule() noexcept;
 void UnlockModule() noexcept;
 LONG ModuleLockCount() noexcept;
 
+// Holds the module locked while it lives. An object's first member, so that it goes last: the
+// lock is given back only after every other member has run its release code.
+class ModuleLock {
+public:
+    ModuleLock() noexcept { LockModule(); }
+    ~ModuleLock() { UnlockModule(); }
+    ModuleLock(const ModuleLock&) = delete;
+    ModuleLock& operator=(const ModuleLock&) = delete;
+};
+
 // The class object of NavHookObj, created on first use under the module's critical section,
 // asked for the interface `id`.
 HRESULT GetNavHookClassObject(REFIID id, void** object) noexcept;

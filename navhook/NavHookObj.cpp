@@ -80,17 +80,11 @@ HRESULT NavHookObj::Create(REFIID id, void** object)
     return result;
 }
 
-NavHookObj::NavHookObj()
-{
-    LockModule();
-}
+NavHookObj::NavHookObj() = default;
 
-NavHookObj::~NavHookObj()
-{
-    m_browser.reset();
-    m_site.reset();
-    UnlockModule();
-}
+// The members go in the reverse of their order: the type information, the browser, the site, and
+// the module lock last of all.
+NavHookObj::~NavHookObj() = default;
 
 HRESULT STDMETHODCALLTYPE NavHookObj::QueryInterface(REFIID id, void** object)
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ComRef.h"
+#include "Module.h"
 
 #include <windows.h>
 #include <exdisp.h>
@@ -42,6 +43,7 @@ private:
     void OnBeforeNavigate2(DISPPARAMS& parameters) noexcept;
     HRESULT LoadTypeInfo();
 
+    ModuleLock m_moduleLock; // first: released after everything below
     ULONG m_referenceCount = 0; // one apartment: no interlocked counting
     ComRef<IUnknown> m_site;
     ComRef<IWebBrowser2> m_browser;
