@@ -148,8 +148,10 @@ HRESULT STDMETHODCALLTYPE NavHookObj::GetTypeInfo(UINT index, LCID, ITypeInfo** 
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE NavHookObj::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids)
+HRESULT STDMETHODCALLTYPE NavHookObj::GetIDsOfNames(REFIID reserved, LPOLESTR* names, UINT count, LCID, DISPID* ids)
 {
+    if (!IsEqualIID(reserved, IID_NULL))
+        return DISP_E_UNKNOWNINTERFACE;
     HRESULT result = LoadTypeInfo();
     if (FAILED(result))
         return result;
