@@ -2,12 +2,13 @@
 
 #include "xsdmill/base/Text.h"
 
+#include <xsdmill/GenerateSchemaFrom.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
-#include <xsdmill/GenerateSchemaFrom.h>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -125,7 +126,7 @@ int main(int argc, char** argv)
 #ifdef _WIN32
     SetUnhandledExceptionFilter(ReportLibraryFailure);
 #endif
-    // The library starts itself when it is loaded.
+    // The library starts and stops itself.
     try {
         int result = GenerateSchemaFrom(operands[0], operands[1], targetNamespace.c_str(), prefix.c_str());
         if (result == -1) {
