@@ -394,8 +394,11 @@ public:
 // ---------------------------------------------------------------------------------------------
 // Collections. A typed read fails with the list error outside 0 .. ItemCount - 1; a typed
 // insert creates an item at a position of the host's child list (-1 appends).
+//
+// The interfaces right above IXMLNodeCollection extend it plainly, not virtually, as
+// TXMLNodeCollection implements it; see TXMLSchemaDoc for why.
 
-class IXMLSchemaDocRefs : public virtual IXMLNodeCollection {
+class IXMLSchemaDocRefs : public IXMLNodeCollection {
 public:
     virtual Ref<IXMLSchemaReference> DocRefAt(int index) = 0;
 };
@@ -414,7 +417,7 @@ public:
     virtual Ref<IXMLIncludeReference> InsertIncludeAt(int index) = 0;
 };
 
-class IXMLSchemaItems : public virtual IXMLNodeCollection {
+class IXMLSchemaItems : public IXMLNodeCollection {
 public:
     virtual Ref<IXMLSchemaItem> SchemaItemAt(int index) = 0;
     // By name here, then, for the schema's own collections, in the imported, included and
@@ -492,14 +495,14 @@ public:
 class IXMLNotationDefs : public virtual IXMLSchemaItems {
 };
 
-class IXMLAnnotationItems : public virtual IXMLNodeCollection {
+class IXMLAnnotationItems : public IXMLNodeCollection {
 public:
     virtual Ref<IXMLAnnotation> AppendAnnotation() = 0;
     virtual Ref<IXMLAnnotation> AnnotationAt(int index) = 0;
     virtual Ref<IXMLAnnotation> InsertAnnotationAt(int index) = 0;
 };
 
-class IXMLAppInfoCollection : public virtual IXMLNodeCollection {
+class IXMLAppInfoCollection : public IXMLNodeCollection {
 public:
     virtual Ref<IXMLAppInfoItem> AppendAppInfo() = 0;
     // The first item that supports the interface; when there is none and a class is given, a
@@ -509,14 +512,14 @@ public:
     virtual Ref<IXMLAppInfoItem> InsertAppInfoAt(int index) = 0;
 };
 
-class IXMLDocumentationCollection : public virtual IXMLNodeCollection {
+class IXMLDocumentationCollection : public IXMLNodeCollection {
 public:
     virtual Ref<IXMLDocumentationItem> AppendDocumentation() = 0;
     virtual Ref<IXMLDocumentationItem> DocumentationAt(int index) = 0;
     virtual Ref<IXMLDocumentationItem> InsertDocumentationAt(int index) = 0;
 };
 
-class IXMLEnumerationCollection : public virtual IXMLNodeCollection {
+class IXMLEnumerationCollection : public IXMLNodeCollection {
 public:
     virtual Ref<IXMLEnumerationItem> AppendEnumeration(const WideString& value) = 0;
     virtual Ref<IXMLEnumerationItem> EnumerationAt(int index) = 0;

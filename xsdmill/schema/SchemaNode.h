@@ -1,0 +1,111 @@
+#pragma once
+
+#include "xsdmill/schema/SchemaNodeClasses.h"
+#include "xsdmill/schema/XMLSchemaInterfaces.h"
+#include "xsdmill/xml/XMLNode.h"
+
+namespace xsdmill {
+
+class TXMLSchemaDef;
+
+// The nearest schema definition object among `start` and its ancestors, or null.
+TXMLSchemaDef* SchemaDefObjectAbove(TXMLNode* start);
+
+// A cache of a node that a schema node resolved: a referenced item, a named type, a group's
+// compositor. A node of the holder's own document is linked weakly, since the tree keeps it
+// alive and it may be the holder's own ancestor (a recursive type), which a counted reference
+// would turn into a cycle; a node of another document is held, keeping that document's tree.
+// A weak link whose node object was dropped with a rebuilt list reads as empty, and the
+// holder resolves again.
+template<typename I>
+class ResolvedLink {
+public:
+    void Reset(I* target, TXMLNode* holder)
+    {
+        m_strong = nullptr;
+        m_weak.Reset();
+        m_weakTarget = nullptr;
+        auto* object = dynamic_cast<TXMLNode*>(target);
+        if (!object)
+            return;
+        if (object->DocumentObject() && object->DocumentObject() == holder->DocumentObject()) {
+            m_weak.Reset(object);
+            m_weakTarget = target;
+        } else {
+            m_strong = target;
+        }
+    }
+    void Clear()
+    {
+        m_strong = nullptr;
+        m_weak.Reset();
+        m_weakTarget = nullptr;
+    }
+    Ref<I> get() const
+    {
+        if (m_strong)
+            return m_strong;
+        return m_weak.get() ? Ref<I>(m_weakTarget) : Ref<I>();
+    }
+
+private:
+    Ref<I> m_strong;
+    WeakLink<TXMLNode> m_weak;
+    I* m_weakTarget { nullptr };
+};
+
+// The base of every node of the schema vocabulary below the schema element.
+class TXMLSchemaNode : public TXMLNode, public virtual IXMLSchemaNode {
+public:
+    explicit TXMLSchemaNode(const NodeCreation& creation);
+
+    Ref<IXMLSchemaDef> OwningSchemaDef() override;
+
+    TXMLSchemaDef* OwningSchemaDefObject() { return SchemaDefObjectAbove(this); }
+    // The owning schema is a 1999 schema.
+    bool InSchema1999();
+    // An attribute read as text, Null giving empty text.
+    WideString AttributeText(const WideString& name) { return AttributeValue(name).AsText(); }
+};
+
+// The base of every named, annotatable schema component: its "name" and "ref", whether it is
+// global, and the item its "ref" stands for.
+class TXMLSchemaItem : public TXMLSchemaNode, public virtual IXMLSchemaRefItem {
+public:
+    explicit TXMLSchemaItem(const NodeCreation& creation);
+
+    // Registers "annotation"; subclasses register their own children first.
+    void AfterCreate() override;
+
+    Ref<IXMLAppInfoCollection> AppInfoItems() override;
+    Ref<IXMLDocumentationCollection> DocumentationItems() override;
+    bool IsAnnotated() override;
+    void DropAnnotation(bool onlyIfEmpty) override;
+
+    WideString ItemName() override;
+    void SetItemName(const WideString& name) override;
+    bool IsTopLevel() override;
+    WideString UnqualifiedName() override;
+
+    WideString RefTargetName() override;
+    void SetRefTargetName(const WideString& name) override;
+    Ref<IXMLSchemaItems> ReferenceScope() override;
+
+    // The item "ref" resolves to, looked up once and kept until the "ref" is rewritten.
+    Ref<IXMLSchemaRefItem> ReferencedItem();
+    // Makes this item a reference to `item`, or drops its reference when it is null.
+    virtual void SetReferencedItem(IXMLSchemaRefItem* item);
+    // The annotation child, made as the first child when there is none.
+    Ref<IXMLAnnotation> AnnotationNode();
+
+protected:
+    // The item's "name" / "ref" rule, without the overrides of type definitions.
+    WideString ItemNameOfItem();
+
+private:
+    ResolvedLink<IXMLSchemaRefItem> m_referencedItem;
+    Ref<IXMLAnnotation> m_annotation;
+    bool m_resolving { false };
+};
+
+} // namespace xsdmill
