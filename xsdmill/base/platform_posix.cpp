@@ -1,6 +1,7 @@
 // Code page, locale and file operations of the native target.
 
 #include "xsdmill/base/Locale.h"
+#include "xsdmill/base/Path.h"
 #include "xsdmill/base/Stream.h"
 #include "xsdmill/base/Text.h"
 
@@ -188,6 +189,17 @@ bool FileExists(WideStringView fileName)
 WideString LastFileErrorText()
 {
     return WideFromNarrow(std::strerror(errno));
+}
+
+NarrowString FolderOfPath(std::string_view path)
+{
+    size_t delimiter = path.rfind('/');
+    return delimiter == std::string_view::npos ? NarrowString() : NarrowString(path.substr(0, delimiter + 1));
+}
+
+bool IsAbsolutePath(std::string_view path)
+{
+    return !path.empty() && path[0] == '/';
 }
 
 } // namespace xsdmill

@@ -1,6 +1,7 @@
 // Code page, locale and file operations of the windows target.
 
 #include "xsdmill/base/Locale.h"
+#include "xsdmill/base/Path.h"
 #include "xsdmill/base/Stream.h"
 #include "xsdmill/base/Text.h"
 
@@ -95,6 +96,19 @@ WideString LastFileErrorText()
         return out;
     }
     return WideFromNarrow(std::strerror(errno));
+}
+
+NarrowString FolderOfPath(std::string_view path)
+{
+    size_t delimiter = path.rfind('\\');
+    return delimiter == std::string_view::npos ? NarrowString() : NarrowString(path.substr(0, delimiter + 1));
+}
+
+bool IsAbsolutePath(std::string_view path)
+{
+    if (!path.empty() && path[0] == '\\')
+        return true;
+    return path.size() >= 2 && path[1] == ':' && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
 }
 
 } // namespace xsdmill

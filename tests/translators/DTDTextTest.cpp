@@ -1,0 +1,118 @@
+#include "xsdmill/translators/dtd/DTDText.h"
+
+#include <gtest/gtest.h>
+
+using namespace xsdmill;
+using namespace xsdmill::dtd;
+
+namespace {
+
+TEST(DTDText, LinesEndInCRLFWhateverEndedThem)
+{
+    struct {
+        std::string_view bytes;
+        const char* text;
+    } cases[] = {
+        { "", "" },
+        { "a", "a\r\n" },
+        { "a\r\nb\rc\nd", "a\r\nb\r\nc\r\nd\r\n" },
+        { "a\n\n", "a\r\n\r\n" },
+        { "\r\r\n", "\r\n\r\n" },
+        { std::string_view("a\nb\0c\nd", 7), "a\r\nb\r\n" },
+        { std::string_view("\0a", 2), "" },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(JoinLines(SplitLines(c.bytes)), c.text) << testing::PrintToString(c.bytes);
+}
+
+TEST(DTDText, SplitTextKeepsEmptyFields)
+{
+    struct {
+        const char* text;
+        const char* separator;
+        TextList fields;
+    } cases[] = {
+        { "", "|", {} },
+        { "a", "|", { "a" } },
+        { "a|", "|", { "a", "" } },
+        { "|", "|", { "", "" } },
+        { "a||", "|", { "a", "", "" } },
+        { "|a|b", "|", { "", "a", "b" } },
+        { "a<>b<>>c", "<>", { "a", "b", ">c" } },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(SplitText(c.text, c.separator), c.fields) << c.text;
+}
+
+TEST(DTDText, JoinTextOfNothingIsTheSeparator)
+{
+    EXPECT_EQ(JoinText({}, " "), " ");
+    EXPECT_EQ(JoinText({ "a" }, " "), "a");
+    EXPECT_EQ(JoinText({ "a", "", "b" }, ", "), "a, , b");
+}
+
+TEST(DTDText, SplitsAroundTheFirstSeparator)
+{
+    auto [head, rest] = SplitAtFirst("a, b, c", ", ");
+    EXPECT_EQ(head, "a");
+    EXPECT_EQ(rest, "b, c");
+    auto [whole, nothing] = SplitAtFirst("abc", ",");
+    EXPECT_EQ(whole, "abc");
+    EXPECT_EQ(nothing, "");
+    EXPECT_EQ(TextAfter("a[b[c", "["), "b[c");
+    EXPECT_EQ(TextAfter("abc", "["), "");
+}
+
+TEST(DTDText, CleanTextTurnsLineBreaksAndTabsIntoSpacesAndTrims)
+{
+    EXPECT_EQ(CleanText(""), "");
+    EXPECT_EQ(CleanText(" \t\r\n "), "");
+    EXPECT_EQ(CleanText("\r\n a\t\tb  c \n"), "a  b  c");
+}
+
+TEST(DTDText, ReplaceAllDoesNotSearchWhatItInserted)
+{
+    EXPECT_EQ(ReplaceAll("aaa", "aa", "b"), "ba");
+    EXPECT_EQ(ReplaceAll("%a;%a;", "%a;", "%a;%a;"), "%a;%a;%a;%a;");
+    EXPECT_EQ(ReplaceAll("abc", "", "x"), "abc");
+    EXPECT_EQ(ReplaceAll("abc", "x", "y"), "abc");
+}
+
+TEST(DTDText, QuotedValueKnowsOnlyDoubleQuotes)
+{
+    EXPECT_EQ(QuotedValue("x \"a b\" \"c\""), "a b");
+    EXPECT_EQ(QuotedValue("x \"a b"), "a b");
+    EXPECT_EQ(QuotedValue("x 'a'"), "");
+    EXPECT_EQ(QuotedValue("\"\""), "");
+}
+
+TEST(DTDText, SplitDeclarationEndsTheNameAtSpaceHashOrParenthesis)
+{
+    struct {
+        const char* body;
+        const char* name;
+        const char* rest;
+    } cases[] = {
+        { " note (to, from)", "note", "(to, from)" },
+        { "p#PCDATA", "p", "#PCDATA" },
+        { "p(a|b)", "p", "(a|b)" },
+        { "x", "x", "" },
+        { "\r\n\tnote\r\n  EMPTY ", "note", "EMPTY" },
+        { "a (b) #c", "a", "(b) #c" },
+        { "", "", "" },
+    };
+    for (auto& c : cases) {
+        auto [name, rest] = SplitDeclaration(c.body);
+        EXPECT_EQ(name, c.name) << c.body;
+        EXPECT_EQ(rest, c.rest) << c.body;
+    }
+}
+
+TEST(DTDText, TokensAreRunsOfNonWhiteSpace)
+{
+    EXPECT_EQ(Tokenize(""), TextList {});
+    EXPECT_EQ(Tokenize(" \r\n"), TextList {});
+    EXPECT_EQ(Tokenize("\ta  b\r\nc\"d e\""), (TextList { "a", "b", "c\"d", "e\"" }));
+}
+
+} // namespace

@@ -1,0 +1,11 @@
+#pragma once
+
+// The messages of the DTD translator.
+
+namespace xsdmill::DTDMessages {
+
+inline constexpr const char16_t* TranslatorDescription = u"DTD to XML Schema Translator (.dtd <-> .xsd)";
+inline constexpr const char16_t* TextTooLarge = u"The parameter entities of %s expand to more than %d bytes";
+inline constexpr const char16_t* ExpansionDoesNotEnd = u"The parameter entities of %s are still expanding after %d passes";
+
+} // namespace xsdmill::DTDMessages

@@ -1,0 +1,183 @@
+#include "xsdmill/translators/dtd/DTDText.h"
+
+#include "xsdmill/base/Stream.h"
+
+#include <cstring>
+
+namespace xsdmill::dtd {
+
+namespace {
+
+// Calls `line` for each line of the text, without its line end.
+template<typename Visitor>
+void VisitLines(std::string_view bytes, Visitor&& line)
+{
+    bytes = bytes.substr(0, bytes.find('\0'));
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            line(bytes.substr(start));
+            return;
+        }
+        line(bytes.substr(start, end - start));
+        start = end + 1;
+        if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n')
+            ++start;
+    }
+}
+
+} // namespace
+
+TextList SplitLines(std::string_view bytes)
+{
+    TextList lines;
+    VisitLines(bytes, [&](std::string_view line) { lines.emplace_back(line); });
+    return lines;
+}
+
+NarrowString JoinLines(const TextList& lines)
+{
+    size_t size = 0;
+    for (auto& line : lines)
+        size += line.size() + 2;
+    NarrowString text;
+    text.reserve(size);
+    for (auto& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+NarrowString ReadFileBytes(const NarrowString& path)
+{
+    FileStream file(WideFromNarrow(path), FileStream::Mode::Read);
+    NarrowString bytes;
+    char buffer[65536];
+    while (size_t count = file.Read(buffer, sizeof buffer))
+        bytes.append(buffer, count);
+    return bytes;
+}
+
+NarrowString ReadTextFile(const NarrowString& path)
+{
+    NarrowString bytes = ReadFileBytes(path);
+    NarrowString text;
+    text.reserve(bytes.size() + bytes.size() / 32 + 2);
+    VisitLines(bytes, [&](std::string_view line) {
+        text += line;
+        text += "\r\n";
+    });
+    return text;
+}
+
+TextList SplitText(std::string_view text, std::string_view separator)
+{
+    TextList fields;
+    if (text.empty())
+        return fields;
+    if (separator.empty()) {
+        fields.emplace_back(text);
+        return fields;
+    }
+    size_t start = 0;
+    for (size_t found; (found = text.find(separator, start)) != std::string_view::npos; start = found + separator.size())
+        fields.emplace_back(text.substr(start, found - start));
+    fields.emplace_back(text.substr(start));
+    return fields;
+}
+
+NarrowString JoinText(const TextList& fields, std::string_view separator)
+{
+    if (fields.empty())
+        return NarrowString(separator);
+    NarrowString text = fields.front();
+    for (size_t i = 1; i < fields.size(); ++i) {
+        text += separator;
+        text += fields[i];
+    }
+    return text;
+}
+
+HeadAndRest SplitAtFirst(std::string_view text, std::string_view separator)
+{
+    size_t found = text.find(separator);
+    if (found == std::string_view::npos)
+        return { text, {} };
+    return { text.substr(0, found), text.substr(found + separator.size()) };
+}
+
+std::string_view TextAfter(std::string_view text, std::string_view separator)
+{
+    size_t found = text.find(separator);
+    return found == std::string_view::npos ? std::string_view() : text.substr(found + separator.size());
+}
+
+NarrowString CleanText(std::string_view text)
+{
+    size_t first = 0;
+    while (first < text.size() && IsDTDWhiteSpace(text[first]))
+        ++first;
+    size_t last = text.size();
+    while (last > first && IsDTDWhiteSpace(text[last - 1]))
+        --last;
+    NarrowString cleaned(text.substr(first, last - first));
+    for (char& c : cleaned) {
+        if (c == '\t' || c == '\r' || c == '\n')
+            c = ' ';
+    }
+    return cleaned;
+}
+
+NarrowString ReplaceAll(std::string_view text, std::string_view oldText, std::string_view newText)
+{
+    if (oldText.empty())
+        return NarrowString(text);
+    NarrowString result;
+    size_t start = 0;
+    for (size_t found; (found = text.find(oldText, start)) != std::string_view::npos; start = found + oldText.size()) {
+        result += text.substr(start, found - start);
+        result += newText;
+    }
+    result += text.substr(start);
+    return result;
+}
+
+std::string_view QuotedValue(std::string_view text)
+{
+    std::string_view value = TextAfter(text, "\"");
+    return value.substr(0, value.find('"'));
+}
+
+NameAndRest SplitDeclaration(std::string_view text)
+{
+    NarrowString cleaned = CleanText(text);
+    size_t position = cleaned.find_first_of(" #(");
+    char delimiter = position == NarrowString::npos ? ' ' : cleaned[position];
+    auto [head, rest] = SplitAtFirst(cleaned, std::string_view(&delimiter, 1));
+    NameAndRest result { CleanText(head), {} };
+    if (delimiter == ' ')
+        result.rest = CleanText(rest);
+    else
+        result.rest = CleanText(delimiter + NarrowString(rest));
+    return result;
+}
+
+TextList Tokenize(std::string_view text)
+{
+    TextList tokens;
+    size_t position = 0;
+    while (position < text.size()) {
+        while (position < text.size() && IsDTDWhiteSpace(text[position]))
+            ++position;
+        size_t start = position;
+        while (position < text.size() && !IsDTDWhiteSpace(text[position]))
+            ++position;
+        if (position > start)
+            tokens.emplace_back(text.substr(start, position - start));
+    }
+    return tokens;
+}
+
+} // namespace xsdmill::dtd
