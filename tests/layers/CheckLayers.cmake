@@ -12,6 +12,7 @@ set(allowed_registry     base registry)
 set(allowed_schema       base xml/idom xml registry schema)
 set(allowed_translators  base xml/idom xml registry schema translators)
 set(allowed_translators_dtd base xml/idom xml registry schema translators translators/dtd)
+set(allowed_translators_xsd99 base xml/idom xml registry schema translators translators/xsd99)
 set(allowed_entry        base xml/idom xml/dom xml/msxml xml registry schema translators entry)
 set(allowed_cli          base entry cli)
 
