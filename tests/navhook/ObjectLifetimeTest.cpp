@@ -1,6 +1,7 @@
 // The object, linked in, as its last reference goes: it gives back its module lock only after
 // it has released what it holds, so that no code of the DLL runs on a module that COM may
 // already be free to unload.
+#include "FailingAllocations.h"
 #include "Module.h"
 #include "NavHookObj.h"
 #include "RegistryTree.h"
@@ -71,6 +72,19 @@ TEST(ObjectLifetimeTest, TheModuleLockGoesAfterEverythingTheObjectHolds)
     EXPECT_EQ(g_lockCountAtRelease, unlocked + 1) << "the cached type information was released after the module lock";
     EXPECT_EQ(ModuleLockCount(), unlocked);
     CoUninitialize();
+}
+
+TEST(ObjectLifetimeTest, AnObjectWithoutMemoryIsOutOfMemory)
+{
+    const LONG locks = ModuleLockCount();
+    void* object = reinterpret_cast<void*>(0x1234);
+    HRESULT result = S_OK;
+    {
+        FailingAllocations failing(0);
+        result = NavHookObj::Create(IID_IUnknown, &object);
+    }
+    EXPECT_EQ(result, E_OUTOFMEMORY);
+    EXPECT_EQ(ModuleLockCount(), locks);
 }
 
 } // namespace
