@@ -1,13 +1,18 @@
 // xsdmill: writes a W3C XML Schema from a DTD, an XML document or a 1999-draft schema.
 
-#include "xsdmill/base/Exception.h"
-#include "xsdmill/entry/GenerateSchemaFrom.h"
-#include "xsdmill/entry/Library.h"
+#include "xsdmill/base/Text.h"
+
+#include <xsdmill/GenerateSchemaFrom.h>
 
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #ifndef XSDMILL_VERSION
 #define XSDMILL_VERSION "0"
@@ -35,11 +40,26 @@ constexpr const char* Help =
     "\n"
     "exit status: 0 written, 1 failed, 2 usage error, 3 no translator accepts SOURCE\n";
 
-int Fail(const char* message)
+// Messages reach the user in the user's code page.
+int Fail(const xsdmill::WideString& message)
 {
-    std::fprintf(stderr, "xsdmill: %s\n", message);
+    std::fprintf(stderr, "xsdmill: %s\n", xsdmill::NarrowFromWide(message).c_str());
+    std::fflush(stderr);
     return Failure;
 }
+
+#ifdef _WIN32
+// The DLL raises its failures as structured exceptions, which no C++ handler of this program
+// sees; the command has nothing left to do after one, so it reports it and ends here.
+LONG WINAPI ReportLibraryFailure(EXCEPTION_POINTERS* exception)
+{
+    const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
+    if (record.ExceptionCode != XSDMILL_FAILURE_CODE || record.NumberParameters < 2)
+        return EXCEPTION_CONTINUE_SEARCH;
+    auto* text = reinterpret_cast<const char16_t*>(record.ExceptionInformation[0]);
+    ExitProcess(Fail(xsdmill::WideString(text, record.ExceptionInformation[1])));
+}
+#endif
 
 } // namespace
 
@@ -103,9 +123,12 @@ int main(int argc, char** argv)
         return UsageError;
     }
 
-    xsdmill::LibraryGuard library;
+#ifdef _WIN32
+    SetUnhandledExceptionFilter(ReportLibraryFailure);
+#endif
+    // The library starts and stops itself.
     try {
-        int result = xsdmill::GenerateSchema(operands[0], operands[1], targetNamespace.c_str(), prefix.c_str());
+        int result = GenerateSchemaFrom(operands[0], operands[1], targetNamespace.c_str(), prefix.c_str());
         if (result == -1) {
             std::fprintf(stderr,
                 "xsdmill: no translator accepts %s: the sources accepted are a DTD (\".dtd\"), an XML document (\".xml\"),"
@@ -114,9 +137,9 @@ int main(int argc, char** argv)
             return NotAccepted;
         }
         return Success;
-    } catch (const xsdmill::Exception& failure) {
-        return Fail(xsdmill::NarrowFromWide(failure.Message()).c_str());
     } catch (const std::exception& failure) {
-        return Fail(failure.what());
+        // The library's own exception classes are private to it; what they share with this
+        // program is std::exception, and what() is the message in UTF-8.
+        return Fail(xsdmill::WideFromUtf8(failure.what()));
     }
 }
