@@ -149,11 +149,7 @@ void TXMLDataImporter::MergeComplexType(TypeRecord& type, IXMLNode* element)
                 continue;
             WideString name = child->LocalPart();
             ChildRecord* found = FindChild(type, name);
-            ChildRecord* declared = found;
-            if (!found) {
-                DeclareChild(type, child.get());
-                declared = &type.children.back();
-            }
+            ChildRecord* declared = found ? found : &DeclareChild(type, child.get());
             if (laterOfName > 0)
                 MakeUnbounded(*declared);
             if (found) {
@@ -186,7 +182,7 @@ void TXMLDataImporter::MergeComplexType(TypeRecord& type, IXMLNode* element)
     }
 }
 
-WideString TXMLDataImporter::DeclareChild(TypeRecord& type, IXMLNode* child)
+TXMLDataImporter::ChildRecord& TXMLDataImporter::DeclareChild(TypeRecord& type, IXMLNode* child)
 {
     WideString name = child->LocalPart();
     WideString typeName;
@@ -194,6 +190,12 @@ WideString TXMLDataImporter::DeclareChild(TypeRecord& type, IXMLNode* child)
     if (HasStructure(child)) {
         typeName = ImportComplexElement(child);
         complexType = FindType(typeName);
+        // A child of the name of an element being built is merged into that element's type
+        // while its type is made, which may declare the name in this very type; it is then
+        // declared already, and a second declaration of the name would make the content model
+        // ambiguous.
+        if (ChildRecord* declared = FindChild(type, name))
+            return *declared;
     } else {
         typeName = GuessSimpleType(child);
     }
@@ -201,10 +203,9 @@ WideString TXMLDataImporter::DeclareChild(TypeRecord& type, IXMLNode* child)
     record.definition = type.type->ElementDefItems()->AppendElementDef(name, typeName);
     record.name = name;
     record.complexType = complexType;
-    // The first declaration of a name is the one a lookup finds.
-    type.childByName.try_emplace(name, type.children.size());
+    type.childByName.emplace(name, type.children.size());
     type.children.push_back(std::move(record));
-    return typeName;
+    return type.children.back();
 }
 
 TXMLDataImporter::ChildRecord* TXMLDataImporter::FindChild(TypeRecord& type, const WideString& name)

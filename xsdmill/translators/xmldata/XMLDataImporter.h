@@ -62,9 +62,9 @@ private:
     void FillAttributes(TypeRecord& type, IXMLNode* element);
     void MergeComplexType(TypeRecord& type, IXMLNode* element);
 
-    // The type name of a child met for the first time: its complex type when it has
-    // structure, else the guessed simple type.
-    WideString DeclareChild(TypeRecord& type, IXMLNode* child);
+    // Declares a child met for the first time, with its complex type when it has structure,
+    // else the guessed simple type.
+    ChildRecord& DeclareChild(TypeRecord& type, IXMLNode* child);
     ChildRecord* FindChild(TypeRecord& type, const WideString& name);
     TypeRecord* ComplexTypeOf(ChildRecord& child);
     void MakeUnbounded(ChildRecord& child);
