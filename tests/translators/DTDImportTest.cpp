@@ -3,6 +3,7 @@
 #include "xsdmill/translators/DTDSchema.h"
 #include "xsdmill/translators/dtd/DTDImportTranslator.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace xsdmill;
@@ -10,7 +11,16 @@ using namespace xsdmill::dtd;
 
 namespace {
 
-const NarrowString DataFolder = XSDMILL_TEST_DATA "/dtd/";
+// As the translator is given paths: on Windows with the delimiter it takes for folders.
+NarrowString TranslatorPath(NarrowString path)
+{
+#ifdef _WIN32
+    std::replace(path.begin(), path.end(), '/', '\\');
+#endif
+    return path;
+}
+
+const NarrowString DataFolder = TranslatorPath(XSDMILL_TEST_DATA "/dtd/");
 
 class DTDImport : public testing::Test {
 protected:
