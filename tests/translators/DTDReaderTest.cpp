@@ -94,6 +94,7 @@ TEST(DTDReader, ReadsExternalParameterEntitiesFromTheBaseDirectory)
     const char* module = "<!ENTITY > <!ENTITY % inner \"x | y\">\r\n<!ELEMENT m ( x | y )>\r\n ";
     EXPECT_EQ(Prepare("<!ENTITY % mod SYSTEM \"module.ent\">%mod;"), module);
     EXPECT_EQ(Prepare("<!ENTITY % mod PUBLIC \"-//X//EN\" \"module.ent\">%mod;"), module);
+    EXPECT_EQ(Prepare("<!ENTITY % mod PUBLIC \"-//X//SYSTEM Module//EN\"\r\n \"module.ent\">%mod;"), module);
     EXPECT_EQ(Prepare("<!ENTITY % mod SYSTEM \"" + DataFolder + "module.ent\">%mod;"), module) << "an absolute identifier is used as it is";
     EXPECT_EQ(PrepareDTDText("<!ENTITY % mod SYSTEM \"" + DataFolder + "module.ent\">%mod;", "elsewhere/", "test.dtd"), module);
     // A module whose comment shows how to refer to it does not include itself.
