@@ -135,6 +135,8 @@ TEST_F(DTDImport, EachLoadReplacesTheLineBuffer)
     translator->TranslateFile(WideFromNarrow(DataFolder + "empty.dtd"), Schema());
     EXPECT_EQ(translator->Lines(), TextList {});
     EXPECT_EQ(Schema()->ElementDefs()->ItemCount(), 1);
+    EXPECT_EQ(FailureOf([&] { translator->LoadLines(DataFolder + "module.ent", 10); }),
+        "The DTD " + DataFolder + "module.ent, with its parameter entities expanded, exceeds 10 bytes");
 }
 
 TEST_F(DTDImport, GroupsNestedTooDeeplyFailNamingTheElement)

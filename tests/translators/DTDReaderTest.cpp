@@ -121,12 +121,20 @@ TEST(DTDReader, AFileThatCannotBeReadFailsNamingIt)
 TEST(DTDReader, EntitiesThatGrowWithoutEndFail)
 {
     NarrowString laughs = ReadTextFile(DataFolder + "laughs.dtd");
-    EXPECT_EQ(FailureOf(laughs), "The parameter entities of test.dtd expand to more than 67108864 bytes");
-    EXPECT_EQ(FailureOf(laughs, { .maxTextSize = 1000 }), "The parameter entities of test.dtd expand to more than 1000 bytes");
+    EXPECT_EQ(FailureOf(laughs), "The DTD test.dtd, with its parameter entities expanded, exceeds 67108864 bytes");
+    EXPECT_EQ(FailureOf(laughs, { .maxTextSize = 1000 }), "The DTD test.dtd, with its parameter entities expanded, exceeds 1000 bytes");
 
     EXPECT_EQ(FailureOf("<!ENTITY % self SYSTEM \"self.ent\">%self;"), "The parameter entities of test.dtd are still expanding after 64 passes");
     EXPECT_EQ(FailureOf("<!ENTITY % a \"x %a;\">(%a;)", { .maxPasses = 5 }), "The parameter entities of test.dtd are still expanding after 5 passes");
 }
+
+#ifndef _WIN32
+TEST(DTDReader, AFileWithoutEndIsReadOnlyUpToTheBound)
+{
+    // Its text ends at its first NUL, as any text does.
+    EXPECT_EQ(Prepare("<!ENTITY % zero SYSTEM \"/dev/zero\">(%zero;)"), "<!ENTITY >(  )");
+}
+#endif
 
 TEST(DTDReader, BaseDirectoryIsTheFolderOfTheSource)
 {

@@ -95,7 +95,7 @@ const NarrowString& ParameterEntities::ExternalText(const NarrowString& path)
     auto found = m_files.find(path);
     if (found != m_files.end())
         return found->second;
-    NarrowString text = ReadTextFile(path);
+    NarrowString text = ReadTextFile(path, m_limits.maxTextSize);
     CheckSize(text.size());
     return m_files.emplace(path, std::move(text)).first->second;
 }
