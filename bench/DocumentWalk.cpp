@@ -5,6 +5,8 @@
 //
 //   DocumentWalk [megabytes]     (default 40)
 
+#include "CatalogDocument.h"
+
 #include "xsdmill/entry/Library.h"
 #include "xsdmill/xml/XMLDocument.h"
 #include "xsdmill/xml/XMLNode.h"
@@ -30,23 +32,6 @@ struct Clock {
 double SecondsSince(Clock::time_point start)
 {
     return static_cast<double>(Clock::now() - start) / CLOCKS_PER_SEC;
-}
-
-std::string GenerateDocument(size_t megabytes)
-{
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<catalog xmlns:p=\"urn:parts\">\n";
-    size_t target = megabytes * 1024 * 1024;
-    for (size_t i = 0; text.size() < target; ++i) {
-        std::string n = std::to_string(i);
-        text += "  <p:item id=\"" + n + "\" kind=\"part\" price=\"" + std::to_string(i % 997) + ".50\">\n"
-            "    <name>Item number " + n + "</name>\n"
-            "    <description lang=\"en\">A part of the catalog, with some text &amp; an entity.</description>\n"
-            "    <tags><tag>a" + n + "</tag><tag>b</tag><tag>c</tag></tags>\n"
-            "    <!-- note " + n + " -->\n"
-            "  </p:item>\n";
-    }
-    text += "</catalog>\n";
-    return text;
 }
 
 struct WalkCount {
@@ -105,7 +90,7 @@ int main(int argc, char** argv)
     size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 40;
     LibraryGuard library;
 
-    std::string text = GenerateDocument(megabytes);
+    std::string text = bench::GenerateCatalog(megabytes);
     std::string fileName = "document-walk-" + std::to_string(megabytes) + "mb.xml";
     std::ofstream(fileName, std::ios::binary) << text;
     std::printf("document: %.1f MB\n", text.size() / (1024.0 * 1024.0));

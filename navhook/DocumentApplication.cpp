@@ -32,8 +32,10 @@ ComRef<IDocumentApplication> CreateDocumentObject()
         Fail(E_POINTER);
     if (HRESULT code = OleRun(object.get()); FAILED(code))
         Fail(code);
+    // An object without the document interface is reported as a missing interface pointer; a
+    // query that fails for another reason (the server's process gone, say) keeps its code.
     ComRef<IDocumentApplication> document;
-    if (HRESULT code = object.queryInto(kDocumentInterfaceId, document); FAILED(code))
+    if (HRESULT code = object.queryInto(kDocumentInterfaceId, document); FAILED(code) && code != E_NOINTERFACE)
         Fail(code);
     if (!document)
         Fail(E_POINTER);
@@ -58,7 +60,7 @@ void CheckCall(IDocumentApplication* document, HRESULT code)
 
 class OwnedBstr {
 public:
-    explicit OwnedBstr(const std::wstring& text)
+    explicit OwnedBstr(std::wstring_view text)
         : m_bstr(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())))
     {
         if (!m_bstr)

@@ -1,4 +1,6 @@
-// The entry point and the four exports of NavHook.dll (ordinals in NavHook.def).
+// The entry point and the four exports of NavHook.dll (ordinals in NavHook.def). No exception may
+// leave an export into its caller: every function they call is noexcept and answers its failures,
+// a shortage of memory included, as a result code.
 #include "Module.h"
 #include "NavHookIds.h"
 #include "Registration.h"

@@ -36,6 +36,11 @@ std::wstring ThreadErrorDescription()
     return DescriptionOf(owned.get());
 }
 
+void ShowFailure(HWND owner, const wchar_t* text) noexcept
+{
+    MessageBoxW(owner, text, kFailureCaption, MB_OK | MB_ICONERROR);
+}
+
 } // namespace
 
 std::wstring SystemMessageText(HRESULT code)
@@ -82,9 +87,13 @@ std::wstring FailureText(const HandOverFailure* failure)
     return text.empty() ? UnknownCodeText(failure->code) : text;
 }
 
-void ShowFailure(HWND owner, const std::wstring& text)
+void ReportFailure(HWND owner, const HandOverFailure* failure) noexcept
 {
-    MessageBoxW(owner, text.c_str(), kFailureCaption, MB_OK | MB_ICONERROR);
+    try {
+        ShowFailure(owner, FailureText(failure).c_str());
+    } catch (...) {
+        ShowFailure(owner, kUnknownError);
+    }
 }
 
 } // namespace navhook

@@ -28,6 +28,8 @@ std::wstring SystemMessageText(HRESULT code);
 // "IDispatch error #n" for the codes of automation errors, "Unknown error 0x..." for the rest.
 std::wstring UnknownCodeText(HRESULT code);
 
-void ShowFailure(HWND owner, const std::wstring& text);
+// Shows the box for a failed hand-over (`failure` null: one without a code). It cannot fail:
+// without memory for the text, the box shows "Unknown error".
+void ReportFailure(HWND owner, const HandOverFailure* failure) noexcept;
 
 } // namespace navhook

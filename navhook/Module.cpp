@@ -14,14 +14,14 @@ ClassFactory* g_classObject = nullptr; // the module's own reference
 
 } // namespace
 
-void AttachModule(HINSTANCE instance)
+void AttachModule(HINSTANCE instance) noexcept
 {
     g_instance = instance;
     InitializeCriticalSection(&g_classObjectLock);
     g_classObjectLockReady = true;
 }
 
-void DetachModule()
+void DetachModule() noexcept
 {
     if (ClassFactory* classObject = g_classObject) {
         g_classObject = nullptr;
@@ -33,27 +33,27 @@ void DetachModule()
     }
 }
 
-HINSTANCE ModuleInstance()
+HINSTANCE ModuleInstance() noexcept
 {
     return g_instance;
 }
 
-void LockModule()
+void LockModule() noexcept
 {
     InterlockedIncrement(&g_lockCount);
 }
 
-void UnlockModule()
+void UnlockModule() noexcept
 {
     InterlockedDecrement(&g_lockCount);
 }
 
-LONG ModuleLockCount()
+LONG ModuleLockCount() noexcept
 {
     return InterlockedCompareExchange(&g_lockCount, 0, 0);
 }
 
-HRESULT GetNavHookClassObject(REFIID id, void** object)
+HRESULT GetNavHookClassObject(REFIID id, void** object) noexcept
 {
     EnterCriticalSection(&g_classObjectLock);
     if (!g_classObject)

@@ -8,19 +8,29 @@
 namespace navhook {
 
 // Called from the DLL's entry point.
-void AttachModule(HINSTANCE instance);
-void DetachModule();
+void AttachModule(HINSTANCE instance) noexcept;
+void DetachModule() noexcept;
 
-HINSTANCE ModuleInstance();
+HINSTANCE ModuleInstance() noexcept;
 
 // The lock count: one for every live object, every server lock and every reference to the class
 // object beyond the module's own. Changed atomically, since several apartments may use the DLL.
-void LockModule();
-void UnlockModule();
-LONG ModuleLockCount();
+void LockModule() noexcept;
+void UnlockModule() noexcept;
+LONG ModuleLockCount() noexcept;
+
+// Holds the module locked while it lives. An object's first member, so that it goes last: the
+// lock is given back only after every other member has run its release code.
+class ModuleLock {
+public:
+    ModuleLock() noexcept { LockModule(); }
+    ~ModuleLock() { UnlockModule(); }
+    ModuleLock(const ModuleLock&) = delete;
+    ModuleLock& operator=(const ModuleLock&) = delete;
+};
 
 // The class object of NavHookObj, created on first use under the module's critical section,
 // asked for the interface `id`.
-HRESULT GetNavHookClassObject(REFIID id, void** object);
+HRESULT GetNavHookClassObject(REFIID id, void** object) noexcept;
 
 } // namespace navhook

@@ -10,6 +10,7 @@
 #include <oleauto.h>
 
 #include <new>
+#include <string_view>
 
 namespace navhook {
 
@@ -20,21 +21,50 @@ constexpr UINT kBeforeNavigate2MinimumArguments = 6;
 constexpr UINT kUrlArgument = 5;
 constexpr UINT kCancelArgument = 0;
 
-// The answer is true once the target is a Velmor document, even when the hand-over fails: the
-// browser must not navigate to it either way.
-bool HandleNavigation(HWND owner, const std::wstring& address)
+// The text of the event's URL argument, owned for the length of the event: a copy converted to
+// a BSTR, or nothing when the copy or the conversion fails.
+class EventAddress {
+public:
+    explicit EventAddress(VARIANT* url) noexcept
+    {
+        VariantInit(&m_text);
+        if (FAILED(VariantCopyInd(&m_text, url)) || FAILED(VariantChangeType(&m_text, &m_text, 0, VT_BSTR)))
+            VariantClear(&m_text);
+    }
+    ~EventAddress() { VariantClear(&m_text); }
+    EventAddress(const EventAddress&) = delete;
+    EventAddress& operator=(const EventAddress&) = delete;
+
+    // The address ends at the text's first NUL, as an 8-bit copy of it would: the extension,
+    // the registry lookup and the hand-over all see the same address.
+    std::wstring_view Text() const noexcept
+    {
+        if (V_VT(&m_text) != VT_BSTR)
+            return { };
+        std::wstring_view text(V_BSTR(&m_text), SysStringLen(V_BSTR(&m_text)));
+        return text.substr(0, text.find(L'\0'));
+    }
+
+private:
+    VARIANT m_text;
+};
+
+void Cancel(VARIANT& cancel) noexcept
 {
-    NavigationTarget target = ClassifyNavigation(address);
-    if (target.kind == NavigationTargetKind::None)
-        return false;
+    if (V_VT(&cancel) == (VT_BYREF | VT_BOOL) && V_BOOLREF(&cancel))
+        *V_BOOLREF(&cancel) = 1;
+}
+
+// A failed hand-over is shown to the user; nothing leaves this function.
+void HandOver(HWND owner, const NavigationTarget& target) noexcept
+{
     try {
         HandOverToDocumentApplication(target);
     } catch (const HandOverFailure& failure) {
-        ShowFailure(owner, FailureText(&failure));
+        ReportFailure(owner, &failure);
     } catch (...) {
-        ShowFailure(owner, FailureText(nullptr));
+        ReportFailure(owner, nullptr);
     }
-    return true;
 }
 
 } // namespace
@@ -50,17 +80,11 @@ HRESULT NavHookObj::Create(REFIID id, void** object)
     return result;
 }
 
-NavHookObj::NavHookObj()
-{
-    LockModule();
-}
+NavHookObj::NavHookObj() = default;
 
-NavHookObj::~NavHookObj()
-{
-    m_browser.reset();
-    m_site.reset();
-    UnlockModule();
-}
+// The members go in the reverse of their order: the type information, the browser, the site, and
+// the module lock last of all.
+NavHookObj::~NavHookObj() = default;
 
 HRESULT STDMETHODCALLTYPE NavHookObj::QueryInterface(REFIID id, void** object)
 {
@@ -124,8 +148,10 @@ HRESULT STDMETHODCALLTYPE NavHookObj::GetTypeInfo(UINT index, LCID, ITypeInfo** 
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE NavHookObj::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids)
+HRESULT STDMETHODCALLTYPE NavHookObj::GetIDsOfNames(REFIID reserved, LPOLESTR* names, UINT count, LCID, DISPID* ids)
 {
+    if (!IsEqualIID(reserved, IID_NULL))
+        return DISP_E_UNKNOWNINTERFACE;
     HRESULT result = LoadTypeInfo();
     if (FAILED(result))
         return result;
@@ -136,17 +162,12 @@ HRESULT STDMETHODCALLTYPE NavHookObj::Invoke(DISPID id, REFIID, LCID, WORD, DISP
 {
     if (!parameters)
         return E_INVALIDARG;
-    if (id == DISPID_BEFORENAVIGATE2) {
-        // Nothing may escape into the browser, not even a shortage of memory.
-        try {
-            OnBeforeNavigate2(*parameters);
-        } catch (...) {
-        }
-    }
+    if (id == DISPID_BEFORENAVIGATE2)
+        OnBeforeNavigate2(*parameters);
     return S_OK;
 }
 
-void NavHookObj::OnBeforeNavigate2(DISPPARAMS& parameters)
+void NavHookObj::OnBeforeNavigate2(DISPPARAMS& parameters) noexcept
 {
     if (parameters.cArgs < kBeforeNavigate2MinimumArguments || !parameters.rgvarg)
         return;
@@ -154,25 +175,20 @@ void NavHookObj::OnBeforeNavigate2(DISPPARAMS& parameters)
     if (V_VT(&url) != (VT_BYREF | VT_VARIANT) || !V_VARIANTREF(&url))
         return;
 
-    VARIANT address;
-    VariantInit(&address);
-    if (SUCCEEDED(VariantCopyInd(&address, V_VARIANTREF(&url)))
-        && SUCCEEDED(VariantChangeType(&address, &address, 0, VT_BSTR))
-        && SysStringLen(V_BSTR(&address)) != 0) {
-        SHANDLE_PTR window = 0;
-        if (!m_browser || FAILED(m_browser->get_HWND(&window)))
-            window = 0;
-        // The address stays UTF-16 from the event to the document application.
-        std::wstring text(V_BSTR(&address), SysStringLen(V_BSTR(&address)));
-        VariantClear(&address);
-        if (HandleNavigation(reinterpret_cast<HWND>(window), text)) {
-            VARIANT& cancel = parameters.rgvarg[kCancelArgument];
-            if (V_VT(&cancel) == (VT_BYREF | VT_BOOL) && V_BOOLREF(&cancel))
-                *V_BOOLREF(&cancel) = 1;
-        }
+    // The address stays UTF-16 from the event to the document application.
+    EventAddress address(V_VARIANTREF(&url));
+    if (address.Text().empty())
         return;
-    }
-    VariantClear(&address);
+    SHANDLE_PTR window = 0;
+    if (!m_browser || FAILED(m_browser->get_HWND(&window)))
+        window = 0;
+    NavigationTarget target = ClassifyNavigation(address.Text());
+    if (target.kind == NavigationTargetKind::None)
+        return;
+    // A Velmor document: the browser must not navigate to it, whatever happens to the hand-over,
+    // so the navigation is cancelled before anything can fail.
+    Cancel(parameters.rgvarg[kCancelArgument]);
+    HandOver(reinterpret_cast<HWND>(window), target);
 }
 
 bool NavHookObj::ConnectToBrowser(bool unsubscribe)

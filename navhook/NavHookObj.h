@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ComRef.h"
+#include "Module.h"
 
 #include <windows.h>
 #include <exdisp.h>
@@ -25,7 +26,7 @@ public:
 
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override;
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) override;
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID reserved, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) override;
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* parameters,
         VARIANT* result, EXCEPINFO* exception, UINT* argumentError) override;
 
@@ -38,9 +39,11 @@ private:
 
     // Subscribes to or unsubscribes from the browser's events; true when the last call succeeded.
     bool ConnectToBrowser(bool unsubscribe);
-    void OnBeforeNavigate2(DISPPARAMS& parameters);
+    // Nothing escapes into the browser, not even a shortage of memory.
+    void OnBeforeNavigate2(DISPPARAMS& parameters) noexcept;
     HRESULT LoadTypeInfo();
 
+    ModuleLock m_moduleLock; // first: released after everything below
     ULONG m_referenceCount = 0; // one apartment: no interlocked counting
     ComRef<IUnknown> m_site;
     ComRef<IWebBrowser2> m_browser;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 
 namespace navhook {
 
@@ -44,15 +45,19 @@ bool IsDeployExtension(std::wstring_view extension)
     return true;
 }
 
-bool IsRegisteredDocumentExtension(std::wstring_view extension)
+bool IsRegisteredDocumentExtension(std::wstring_view extension) noexcept
 {
     // The key is opened by its UTF-16 name, so that no extension is mistaken for another through
     // the code page; the class name is read as 8-bit text into the fixed buffer.
-    std::wstring keyName = L".";
-    keyName.append(extension);
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, keyName.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
+    try {
+        std::wstring keyName = L".";
+        keyName.append(extension);
+        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, keyName.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return false;
+    } catch (...) {
+        return false; // no memory for the key's name
+    }
 
     char className[kClassNameBufferSize] = { };
     DWORD size = sizeof className;
@@ -64,7 +69,7 @@ bool IsRegisteredDocumentExtension(std::wstring_view extension)
         && std::memcmp(className, kDocumentClassPrefix, sizeof kDocumentClassPrefix - 1) == 0;
 }
 
-NavigationTarget ClassifyNavigation(std::wstring_view address)
+NavigationTarget ClassifyNavigation(std::wstring_view address) noexcept
 {
     NavigationTarget target;
     std::wstring_view cut = WithoutQuery(address);

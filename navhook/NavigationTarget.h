@@ -2,7 +2,6 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace navhook {
@@ -15,7 +14,10 @@ enum class NavigationTargetKind {
 
 struct NavigationTarget {
     NavigationTargetKind kind = NavigationTargetKind::None;
-    std::wstring address; // the address without its query
+    // The address without its query: a part of the text it was classified from. Classifying
+    // copies nothing, so that a shortage of memory cannot keep a Velmor target from being
+    // cancelled.
+    std::wstring_view address;
 };
 
 // The address up to its last "?", or the whole address when it has none. A fragment ("#") is not
@@ -28,9 +30,10 @@ std::optional<std::wstring_view> ExtensionOf(std::wstring_view addressWithoutQue
 bool IsDeployExtension(std::wstring_view extension);
 
 // True when HKEY_CLASSES_ROOT\.<extension> has a default value that begins with
-// "Velmor.Document" and fits, with its terminating NUL, in 25 bytes of 8-bit text.
-bool IsRegisteredDocumentExtension(std::wstring_view extension);
+// "Velmor.Document" and fits, with its terminating NUL, in 25 bytes of 8-bit text. A key that
+// cannot be read, for whatever reason, answers false.
+bool IsRegisteredDocumentExtension(std::wstring_view extension) noexcept;
 
-NavigationTarget ClassifyNavigation(std::wstring_view address);
+NavigationTarget ClassifyNavigation(std::wstring_view address) noexcept;
 
 } // namespace navhook

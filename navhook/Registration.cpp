@@ -4,6 +4,7 @@
 
 #include <oleauto.h>
 
+#include <new>
 #include <optional>
 
 namespace navhook {
@@ -101,22 +102,32 @@ std::wstring ModulePath(HMODULE module)
     return longPath;
 }
 
-HRESULT RegisterServer(HMODULE module)
+HRESULT RegisterServer(HMODULE module) noexcept
 {
-    HRESULT failure = S_OK;
-    std::optional<RegistryScript> script = LoadScript(module, failure);
-    if (!script)
-        return failure;
-    if (HRESULT result = RegisterScript(*script); FAILED(result))
-        return result;
-    return RegisterTypeLibrary(ModulePath(module));
+    try {
+        HRESULT failure = S_OK;
+        std::optional<RegistryScript> script = LoadScript(module, failure);
+        if (!script)
+            return failure;
+        if (HRESULT result = RegisterScript(*script); FAILED(result))
+            return result;
+        return RegisterTypeLibrary(ModulePath(module));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
 }
 
-HRESULT UnregisterServer(HMODULE module)
+HRESULT UnregisterServer(HMODULE module) noexcept
 {
-    HRESULT failure = S_OK;
-    if (std::optional<RegistryScript> script = LoadScript(module, failure))
-        UnregisterScript(*script);
+    try {
+        HRESULT failure = S_OK;
+        if (std::optional<RegistryScript> script = LoadScript(module, failure))
+            UnregisterScript(*script);
+    } catch (...) {
+        // Unregistration ignores its failures.
+    }
     return S_OK;
 }
 

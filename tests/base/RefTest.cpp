@@ -68,3 +68,16 @@ TEST(Ref, QueriesAcrossTheInterfaceTree)
 }
 
 } // namespace
+
+namespace {
+
+// A reference converts upward only: going down is a query, which can answer empty.
+static_assert(std::is_constructible_v<Ref<IAnimal>, Ref<IPet>>);
+static_assert(std::is_constructible_v<Ref<IAnimal>, Ref<IPet>&&>);
+static_assert(std::is_assignable_v<Ref<IAnimal>&, Ref<IPet>>);
+static_assert(!std::is_constructible_v<Ref<IPet>, Ref<IAnimal>>);
+static_assert(!std::is_constructible_v<Ref<IPet>, Ref<IAnimal>&&>);
+static_assert(!std::is_assignable_v<Ref<IPet>&, Ref<IAnimal>>);
+static_assert(!std::is_constructible_v<Ref<IRobot>, Ref<IPet>>);
+
+} // namespace

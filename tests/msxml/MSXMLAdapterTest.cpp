@@ -2,6 +2,7 @@
 // table and the wrappers, the turning of COM failures into exceptions, the stream view and the
 // asynchronous-load sink. What every vendor must do is in tests/domcontract.
 
+#include "xsdmill/xml/XMLDocument.h"
 #include "xsdmill/xml/idom/DOMMessages.h"
 #include "xsdmill/xml/idom/DOMVendor.h"
 #include "xsdmill/xml/msxml/ComStreamView.h"
@@ -9,8 +10,11 @@
 #include "xsdmill/xml/msxml/MSDOMWrappers.h"
 #include "xsdmill/xml/msxml/MSXMLVendor.h"
 
+#include "FailingAllocations.h"
+
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <thread>
@@ -113,10 +117,9 @@ TEST_F(MSXMLAdapter, TheLibraryDoesNotInitialiseCOM)
     EXPECT_EQ(failure, NotInstalled(CO_E_NOTINITIALIZED));
 }
 
-IXMLDOMDocument* CountingFactory();
 int g_factoryCalls;
 
-IXMLDOMDocument* CountingFactory()
+ComRef<IXMLDOMDocument> CountingFactory()
 {
     ++g_factoryCalls;
     return CreateMSXMLDocument();
@@ -195,22 +198,31 @@ TEST_F(MSXMLAdapter, EveryAnswerIsANewWrapperOverTheSameMSXMLNode)
 
 // Failures.
 
+// Fails as MSXML fails: the result code, and a description in the thread's error information
+// when there is one.
+struct FailingMember {
+    HRESULT Fail(const char16_t* description)
+    {
+        if (description)
+            SetErrorInfoMessage(description);
+        return E_FAIL;
+    }
+};
+
 TEST(MSXMLFailures, MSXMLsDescriptionIsTheMessage)
 {
-    SetErrorInfoMessage(u"Described by MSXML.\r\n");
+    FailingMember object;
     try {
-        Check(E_FAIL, "appendChild");
+        Check(Call(&object)->Fail(u"Described by MSXML.\r\n"), "appendChild");
         FAIL() << "no failure";
     } catch (const EOleError& failure) {
         EXPECT_EQ(U8(failure.Message()), "Described by MSXML.");
         EXPECT_EQ(failure.Code(), E_FAIL);
     }
-    // The error information was taken: a later failure without any does not reuse it.
-    try {
-        Check(E_FAIL, "appendChild");
-    } catch (const DOMException& failure) {
-        EXPECT_NE(U8(failure.Message()).find("MSXML appendChild, HR: -2147467259"), std::string::npos) << U8(failure.Message());
-    }
+    // A description that an earlier failure left on the thread is not this failure's.
+    SetErrorInfoMessage(u"Left over.");
+    std::string message = FailureOf<DOMException>([&] { Check(Call(&object)->Fail(nullptr), "appendChild"); });
+    EXPECT_NE(message.find("(MSXML appendChild, HR: -2147467259)"), std::string::npos) << message;
 }
 
 TEST(MSXMLFailures, WithoutAnyTextTheMemberAndTheCodeAreNamed)
@@ -224,12 +236,17 @@ TEST(MSXMLFailures, WithoutAnyTextTheMemberAndTheCodeAreNamed)
 TEST_F(MSXMLAdapter, AFailureInsideMSXMLReachesTheCallerAsAnException)
 {
     auto root = document->CreateElement(u"root");
+    auto attribute = document->CreateAttribute(u"a");
+    // Error information that nobody collected does not describe MSXML's failure (Wine's MSXML
+    // sets none of its own).
+    SetErrorInfoMessage(u"Left over from an earlier failure.");
     try {
-        root->AppendChild(document->CreateAttribute(u"a"));
+        root->AppendChild(attribute);
         FAIL() << "no failure";
     } catch (const EOleError& failure) {
         EXPECT_TRUE(FAILED(failure.Code()));
         EXPECT_FALSE(failure.Message().empty());
+        EXPECT_NE(U8(failure.Message()), "Left over from an earlier failure.");
     }
 }
 
@@ -239,6 +256,90 @@ TEST_F(MSXMLAdapter, AttributeLookupsThatFailAnswerFalse)
     EXPECT_FALSE(root->HasAttribute(u""));
     EXPECT_FALSE(root->HasAttributeNS(u"", u""));
     EXPECT_FALSE(root->HasAttribute(u"a b"));
+}
+
+// Loading.
+
+std::wstring TempFile(const wchar_t* name)
+{
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    return std::wstring(folder) + name;
+}
+
+void WriteBytes(const std::wstring& path, const std::string& bytes)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+// Whichever way the text comes, a document that does not parse answers false with its parse
+// error filled in; it is not a failure of the call. (Wine's MSXML fails the stream load of such
+// a text with E_FAIL.)
+TEST_F(MSXMLAdapter, AMalformedDocumentLoadsAsFalseWithItsParseError)
+{
+    const std::wstring file = TempFile(L"xsdmill-msxml-malformed.xml");
+    struct Way {
+        const char* name;
+        std::function<bool(IDOMPersist&, const std::string&)> load;
+    };
+    const Way ways[] = {
+        { "stream", [](IDOMPersist& persist, const std::string& text) {
+             MemoryStream stream(text.data(), text.size());
+             return persist.LoadFromStream(stream);
+         } },
+        { "file", [&](IDOMPersist& persist, const std::string& text) {
+             WriteBytes(file, text);
+             return persist.Load(Variant(WideString(reinterpret_cast<const char16_t*>(file.c_str()))));
+         } },
+        { "text", [](IDOMPersist& persist, const std::string& text) { return persist.LoadXml(WideFromUtf8(text)); } },
+    };
+    for (const char* text : { "<r>", "<r><a></r>", "", "<?xml version='1.0'?>" }) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(way.name) + " \"" + text + "\"");
+            auto loaded = implementation->CreateDocument(u"", u"", nullptr);
+            Query<IDOMParseOptions>(loaded)->SetAsync(false);
+            bool answer = true;
+            EXPECT_EQ(FailureOf([&] { answer = way.load(*Query<IDOMPersist>(loaded), text); }), "no failure");
+            EXPECT_FALSE(answer);
+            EXPECT_NE(Query<IDOMParseError>(loaded)->ErrorCode(), 0);
+        }
+    }
+    DeleteFileW(file.c_str());
+    // A well-formed document still loads from a stream.
+    MemoryStream stream(std::vector<uint8_t> { '<', 'r', '/', '>' });
+    EXPECT_TRUE(Query<IDOMPersist>(document)->LoadFromStream(stream));
+}
+
+// The document layer turns the parse error into its own message, for the 8-bit ways in as well.
+TEST_F(MSXMLAdapter, TheDocumentReportsAMalformedStreamAsAParseError)
+{
+    const std::function<void(TXMLDocument&)> loads[] = {
+        [](TXMLDocument& document) { document.LoadText(NarrowString("<r><a></r>")); },
+        [](TXMLDocument& document) {
+            MemoryStream stream(std::vector<uint8_t> { '<', 'r', '>', '<', 'a', '>', '<', '/', 'r', '>' });
+            document.LoadStream(stream);
+        },
+        [](TXMLDocument& document) {
+            document.SetXML({ "<r>", "<a>", "</r>" });
+            document.SetActive(true);
+        },
+    };
+    for (const auto& load : loads) {
+        auto xmlDocument = TXMLDocument::Create();
+        try {
+            load(*xmlDocument);
+            ADD_FAILURE() << "no failure";
+        } catch (const EDOMParseError& failure) {
+            EXPECT_NE(U8(failure.Message()).find("Line: "), std::string::npos) << U8(failure.Message());
+            EXPECT_EQ(U8(failure.Message()).find("HR: "), std::string::npos) << U8(failure.Message());
+        } catch (const std::exception& failure) {
+            ADD_FAILURE() << failure.what();
+        }
+    }
 }
 
 // Loading and saving through streams.
@@ -260,6 +361,46 @@ TEST_F(MSXMLAdapter, AFailingStreamFailsTheLoadOrTheSave)
     // The error information handed to MSXML is not left behind for the next failure.
     ComRef<IErrorInfo> info;
     EXPECT_EQ(GetErrorInfo(0, info.Out()), S_FALSE);
+}
+
+// Fails with a standard exception, whose message must be converted before MSXML can have it.
+class ThrowingStream final : public Stream {
+public:
+    size_t Read(void*, size_t) override { throw std::runtime_error("read refused"); }
+    void Write(const void*, size_t) override { throw std::runtime_error("write refused"); }
+    int64_t Seek(int64_t, SeekOrigin) override { return 0; }
+};
+
+// Nothing but a result code leaves a method of the view, even when memory runs out while the
+// view records the stream's failure.
+TEST(ComStreamView, AFailureLeavesAsAResultCodeWhateverAllocationFails)
+{
+    ThrowingStream stream;
+    for (int allowed = 0;; ++allowed) {
+        SCOPED_TRACE(allowed);
+        auto view = ComStreamView::Create(stream);
+        char buffer[4];
+        ULONG count = 0;
+        HRESULT read = S_OK, written = S_OK;
+        bool escaped = false, triggered = false;
+        {
+            test::FailingAllocations failing(allowed);
+            try {
+                read = view->Read(buffer, sizeof buffer, &count);
+                written = view->Write("ab", 2, &count);
+            } catch (...) {
+                escaped = true;
+            }
+            triggered = failing.Triggered();
+        }
+        EXPECT_FALSE(escaped);
+        EXPECT_EQ(read, STG_E_READFAULT);
+        EXPECT_EQ(written, STG_E_WRITEFAULT);
+        // The first failure is still the caller's to have.
+        EXPECT_THROW(view->RethrowFailure(), std::exception);
+        if (!triggered)
+            break;
+    }
 }
 
 TEST(ComStreamView, SeeksAndSizesFromWhereTheStreamWas)

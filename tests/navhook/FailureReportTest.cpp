@@ -3,6 +3,7 @@
 // processes.
 #include "BrowserStandIn.h"
 #include "DocumentApplication.h"
+#include "FailingAllocations.h"
 #include "FailureReport.h"
 #include "MessageBoxWatcher.h"
 #include "NavHookIds.h"
@@ -13,8 +14,11 @@
 #include <objbase.h>
 #include <oleauto.h>
 
+#include <exdispid.h>
+
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,16 +76,34 @@ public:
     {
         ULONG count = --m_count;
         if (count == 0) {
+            AllocationsAllowed recording;
             m_calls.push_back(L"destroyed");
             delete this;
         }
         return count;
     }
 
-    HRESULT STDMETHODCALLTYPE Method1(BSTR address) override { return Call(1, L"1 " + Text(address)); }
-    HRESULT STDMETHODCALLTYPE Method2() override { return Call(2, L"2"); }
-    HRESULT STDMETHODCALLTYPE Method3(BSTR address) override { return Call(3, L"3 " + Text(address)); }
-    HRESULT STDMETHODCALLTYPE Method4() override { return Call(4, L"4"); }
+    // The double records its calls even while the code under test is refused memory.
+    HRESULT STDMETHODCALLTYPE Method1(BSTR address) override
+    {
+        AllocationsAllowed recording;
+        return Call(1, L"1 " + Text(address));
+    }
+    HRESULT STDMETHODCALLTYPE Method2() override
+    {
+        AllocationsAllowed recording;
+        return Call(2, L"2");
+    }
+    HRESULT STDMETHODCALLTYPE Method3(BSTR address) override
+    {
+        AllocationsAllowed recording;
+        return Call(3, L"3 " + Text(address));
+    }
+    HRESULT STDMETHODCALLTYPE Method4() override
+    {
+        AllocationsAllowed recording;
+        return Call(4, L"4");
+    }
 
     HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID id) override
     {
@@ -89,7 +111,11 @@ public:
     }
 
     HRESULT STDMETHODCALLTYPE GetRunningClass(CLSID*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Run(LPBINDCTX) override { return Call(5, L"run"); }
+    HRESULT STDMETHODCALLTYPE Run(LPBINDCTX) override
+    {
+        AllocationsAllowed recording;
+        return Call(5, L"run");
+    }
     BOOL STDMETHODCALLTYPE IsRunning() override { return FALSE; }
     HRESULT STDMETHODCALLTYPE LockRunning(BOOL, BOOL) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE SetContainedObject(BOOL) override { return S_OK; }
@@ -141,6 +167,7 @@ Lines g_calls;
 
 HRESULT CreateFakeDocument(IUnknown** object)
 {
+    AllocationsAllowed creating;
     if (g_creation.throwBadAlloc)
         throw std::bad_alloc();
     if (FAILED(g_creation.result))
@@ -231,7 +258,7 @@ TEST_F(FailureReportTest, BoxTextFollowsTheErrorObjectThenTheCode)
         { "no error object", { 4, code, L"", false }, codeText },
         { "system text", { 4, E_ACCESSDENIED, L"", false }, SystemMessageText(E_ACCESSDENIED) },
         { "failing run", { 5, static_cast<HRESULT>(0xA0001234), L"", false }, L"Unknown error 0xA0001234" },
-        { "no document interface", { 0, S_OK, L"", false, false }, TextForCode(E_NOINTERFACE, L"Unknown error 0x80004002") },
+        { "no document interface", { 0, S_OK, L"", false, false }, TextForCode(E_POINTER, L"Unknown error 0x80004003") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,6 +316,55 @@ TEST_F(FailureReportTest, LongDescriptionsAreCut)
         g_creation.behaviour = { 3, E_FAIL, c.description, false };
         EXPECT_EQ(NavigateAndReadBox(L"http://host/app.deploy"), c.shown);
     }
+}
+
+// From the moment the target is known to be a Velmor document the navigation is cancelled and
+// the failure shown, whichever allocation fails; nothing leaves the event handler.
+TEST_F(FailureReportTest, EveryAllocationFailureStillCancelsAndReports)
+{
+    IDispatch* sink = nullptr;
+    ASSERT_EQ(m_helper->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&sink)), S_OK);
+    const std::wstring description = L"The document server is busy";
+    g_creation.behaviour = { 3, static_cast<HRESULT>(0x8004F123), description, false };
+
+    for (int allowed = 0;; ++allowed) {
+        SCOPED_TRACE(allowed);
+        // BeforeNavigate2's arguments, made before allocations fail.
+        VARIANT url;
+        V_VT(&url) = VT_BSTR;
+        V_BSTR(&url) = SysAllocString(L"http://host/app.deploy");
+        VARIANT_BOOL cancel = 0;
+        VARIANT arguments[7];
+        for (VARIANT& argument : arguments) {
+            V_VT(&argument) = VT_BYREF | VT_VARIANT;
+            V_VARIANTREF(&argument) = &url;
+        }
+        V_VT(&arguments[0]) = VT_BYREF | VT_BOOL;
+        V_BOOLREF(&arguments[0]) = &cancel;
+        DISPPARAMS parameters = { arguments, nullptr, 7, 0 };
+
+        std::optional<HRESULT> result;
+        bool triggered = false;
+        {
+            FailingAllocations failing(allowed);
+            try {
+                result = sink->Invoke(DISPID_BEFORENAVIGATE2, IID_NULL, 0, DISPATCH_METHOD, &parameters, nullptr, nullptr, nullptr);
+            } catch (...) {
+            }
+            triggered = failing.Triggered();
+        }
+        VariantClear(&url);
+        ASSERT_TRUE(result) << "an exception left Invoke";
+        EXPECT_EQ(*result, S_OK);
+        EXPECT_EQ(cancel, 1);
+        std::vector<SeenMessageBox> boxes = m_boxes.Take();
+        ASSERT_EQ(boxes.size(), 1u);
+        // Without memory for the description, the box says what it says when nothing is known.
+        EXPECT_EQ(boxes[0].text, triggered ? L"Unknown error" : description);
+        if (!triggered)
+            break;
+    }
+    sink->Release();
 }
 
 TEST(UnknownCodeTextTest, AutomationCodesAreNumberedFromTheirBase)

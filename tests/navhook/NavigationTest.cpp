@@ -21,6 +21,7 @@
 namespace navhook::test {
 namespace {
 
+using namespace std::string_literals;
 using Lines = std::vector<std::wstring>;
 
 const std::wstring kDocumentClassKey = std::wstring(L"CLSID\\") + kDocumentClassIdText;
@@ -242,7 +243,7 @@ protected:
 
 TEST_F(NavigationWithoutApplication, OtherAddressesAreLetThrough)
 {
-    const wchar_t* const addresses[] = {
+    const std::wstring addresses[] = {
         L"http://host/page?file=a.deploy",         // "deploy" only inside the query
         L"http://host/app.deploy#top",             // a fragment is part of the extension
         L"http://host/app.deploy?x=1?y=2",         // only the last "?" cuts: extension "deploy?x=1"
@@ -259,9 +260,12 @@ TEST_F(NavigationWithoutApplication, OtherAddressesAreLetThrough)
         L"http://host/file.navhooktest-nodefault", // a key without a default value
         L"http://host/file.",
         L"",
+        // The address ends at its first NUL.
+        L"http://host/a.html\0.deploy"s,
+        L"\0http://host/a.deploy"s,
     };
-    for (const wchar_t* address : addresses) {
-        SCOPED_TRACE(testing::PrintToString(std::wstring(address)));
+    for (const std::wstring& address : addresses) {
+        SCOPED_TRACE(testing::PrintToString(address));
         EXPECT_FALSE(m_window->Navigate(address));
     }
     EXPECT_TRUE(m_boxes.Take().empty());
@@ -396,11 +400,15 @@ IUnknown* NavigationToApplication::s_keepAlive = nullptr;
 TEST_F(NavigationToApplication, VelmorTargetsAreHandedOverWithoutTheirQuery)
 {
     struct Case {
-        const wchar_t* address;
+        std::wstring address;
         Lines calls;
     };
     const Case cases[] = {
         { L"http://host/app.deploy?x=1", { L"create", L"4", L"3 http://host/app.deploy" } },
+        // The address ends at its first NUL.
+        { L"http://host/a.deploy\0"s, { L"create", L"4", L"3 http://host/a.deploy" } },
+        { L"http://host/a.deploy?x\0.html"s, { L"create", L"4", L"3 http://host/a.deploy" } },
+        { L"http://host/r.navhooktest-doc\0.x"s, { L"create", L"4", L"1 http://host/r.navhooktest-doc" } },
         { L"HTTP://HOST/APP.DEPLOY?X=1", { L"create", L"4", L"3 HTTP://HOST/APP.DEPLOY" } },
         { L"http://host/app.DePlOy", { L"create", L"4", L"3 http://host/app.DePlOy" } },
         { L"http://host/a?b.deploy?x=1", { L"create", L"4", L"3 http://host/a?b.deploy" } },
@@ -413,7 +421,7 @@ TEST_F(NavigationToApplication, VelmorTargetsAreHandedOverWithoutTheirQuery)
             { L"create", L"4", L"3 http://host/\u0414\u043e\u043a\u0443\u043c\u0435\u043d\u0442 \u6587\u6863 \U0001F600.deploy" } },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(std::wstring(c.address)));
+        SCOPED_TRACE(testing::PrintToString(c.address));
         s_log->Clear();
         EXPECT_TRUE(m_window->Navigate(c.address));
         EXPECT_EQ(s_log->Read(), c.calls);

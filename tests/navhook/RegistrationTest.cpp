@@ -185,6 +185,8 @@ TEST_F(RegistrationTest, RegisteringRegistersTheTypeLibraryWithItsHelpFolder)
     LPOLESTR names[] = { name };
     DISPID id = 0;
     EXPECT_EQ(object->GetIDsOfNames(IID_NULL, names, 1, 0, &id), DISP_E_UNKNOWNNAME);
+    // The interface argument is reserved: anything but IID_NULL is refused.
+    EXPECT_EQ(object->GetIDsOfNames(IID_IDispatch, names, 1, 0, &id), DISP_E_UNKNOWNINTERFACE);
     object->Release();
 }
 

@@ -227,6 +227,16 @@ TEST_F(DocumentTest, LoadingFromWideText)
     document->LoadText(WideString(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><a>c</a>"));
     EXPECT_EQ(document->RootElement()->ElementText(), u"c");
     EXPECT_EQ(document->PrologEncoding(), u"UTF-16");
+
+    // Every declaration the grammar allows loads, whatever its blanks and quotes.
+    for (const char16_t* declaration : {
+             u"<?xml version=\"1.0\" encoding = \"ISO-8859-1\"?>",
+             u"<?xml version='1.0'\n  encoding='ISO-8859-1'?>",
+             u"<?xml version=\"1.0\"                                        encoding=\"ISO-8859-1\" standalone=\"yes\"?>",
+         }) {
+        document->LoadText(WideString(declaration) + u"<r>\u00E9</r>");
+        EXPECT_EQ(document->RootElement()->ElementText(), u"\u00E9") << Utf8(declaration);
+    }
 }
 
 TEST_F(DocumentTest, LoadingFromAStreamRewindsIt)
@@ -413,6 +423,27 @@ TEST_F(DocumentTest, NarrowSaveTextKeepsUtf8AndRebuildsOtherEncodings)
     auto empty = NewDocument();
     empty->SaveText(text);
     EXPECT_EQ(text, "");
+}
+
+TEST_F(DocumentTest, NarrowSaveTextOfAPrologWithoutVersionDeclaresVersionOne)
+{
+    auto document = NewDocument();
+    document->AppendElement(u"a");
+    document->SetPrologEncoding(Variant(u"UTF-16"));
+    document->SetPrologVersion(u"");
+    ASSERT_EQ(document->PrologVersion(), u"");
+    MemoryStream saved;
+    document->SaveStream(saved);
+    int encodingClass = SavedEncodingClass(saved.Bytes());
+    if (encodingClass == 0 || encodingClass == 7 || encodingClass == 11)
+        GTEST_SKIP() << "this DOM does not save the declared 16-bit encoding";
+    NarrowString text;
+    document->SaveText(text);
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    EXPECT_EQ(text.substr(0, declaration.size()), declaration) << text;
+    auto reloaded = TXMLDocument::Create();
+    reloaded->LoadText(text);
+    EXPECT_EQ(reloaded->RootElement()->QualifiedName(), u"a");
 }
 
 TEST_F(DocumentTest, SavingToFileAndStream)

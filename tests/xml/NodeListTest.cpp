@@ -202,6 +202,14 @@ TEST_F(NodeListTest, AutoIndentAtAnIndexIndentsByTheOwnersDepth)
     root->AppendElement(u"A");
     root->AppendElement(u"B", 2);
     EXPECT_TRUE(HasShape(root->ChildList(), { u"[\r\n]", u"[  ]", u"B", u"[\r\n  ]", u"A", u"[\r\n]" }));
+
+    // Into an empty list, index 1 is the place after the leading line break; the range is
+    // checked against the list as that break leaves it, before anything changes.
+    auto empty = root->AppendElement(u"E");
+    EXPECT_EQ(MessageOf([&] { empty->AppendElement(u"X", 2); }), u"List index out of bounds (2)");
+    EXPECT_EQ(empty->ChildList()->Count(), 0);
+    empty->AppendElement(u"C", 1);
+    EXPECT_TRUE(HasShape(empty->ChildList(), { u"[\r\n  ]", u"C", u"[\r\n    ]" }));
 }
 
 TEST_F(NodeListTest, AutoIndentedDocumentSavesIndented)

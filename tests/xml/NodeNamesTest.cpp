@@ -71,9 +71,14 @@ TEST(PrologText, CutsEightBitEncodingsOutOfWideText)
         { u"<?xml version=\"1.0\" encoding=\"ucs-2\"?><a/>", u"<?xml version=\"1.0\" encoding=\"ucs-2\"?><a/>" },
         { u"<?xml version=\"1.0\" encoding=\"Unicode\"?><a/>", u"<?xml version=\"1.0\" encoding=\"Unicode\"?><a/>" },
         { u"<a encoding=\"ISO-8859-1\"/>", u"<a encoding=\"ISO-8859-1\"/>" },
-        // Beyond the first 50 characters nothing is looked at.
-        { u"<?xml version=\"1.0\"                               encoding=\"ISO-8859-1\"?><a/>",
-            u"<?xml version=\"1.0\"                               encoding=\"ISO-8859-1\"?><a/>" },
+        // Blanks around the equals sign, either quote, anywhere in the declaration.
+        { u"<?xml version=\"1.0\" encoding = \"ISO-8859-1\"?><r>x</r>", u"<?xml version=\"1.0\"?><r>x</r>" },
+        { u"<?xml version='1.0'\r\n\tencoding\t=\n'ISO-8859-1' standalone='yes'?><a/>", u"<?xml version='1.0' standalone='yes'?><a/>" },
+        { u"<?xml version=\"1.0\"                               encoding=\"ISO-8859-1\"?><a/>", u"<?xml version=\"1.0\"?><a/>" },
+        { u"<?xml version=\"1.0\" encoding = 'utf-16' ?><a/>", u"<?xml version=\"1.0\" encoding = 'utf-16' ?><a/>" },
+        // The word alone, in a value or in the content, is no pseudo-attribute.
+        { u"<?xml version=\"1.0\"?><a b=\"encoding='x'\"/>", u"<?xml version=\"1.0\"?><a b=\"encoding='x'\"/>" },
+        { u"<?xml-stylesheet encoding=\"ISO-8859-1\"?><a/>", u"<?xml-stylesheet encoding=\"ISO-8859-1\"?><a/>" },
     };
     for (auto& c : cases) {
         WideString text = c.text;

@@ -3,13 +3,15 @@
 #include "xsdmill/base/Interface.h"
 
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
 namespace xsdmill {
 
 // An intrusive, nullable, counted reference to an object with AddRef and Release.
 // It converts to a plain pointer, so that operations take plain T* arguments and
-// callers pass references without extra counting.
+// callers pass references without extra counting. It converts only upward, as the pointers
+// do: a downcast is a Query, which answers an empty Ref when the object is of another kind.
 template<typename T>
 class Ref {
 public:
@@ -30,11 +32,13 @@ public:
     {
     }
     template<typename U>
+        requires std::is_convertible_v<U*, T*>
     Ref(const Ref<U>& other)
         : Ref(static_cast<T*>(other.get()))
     {
     }
     template<typename U>
+        requires std::is_convertible_v<U*, T*>
     Ref(Ref<U>&& other) noexcept
         : m_ptr(other.leak())
     {

@@ -102,63 +102,85 @@ void FileStream::Close()
         throw Exception(WideString(Messages::StreamWriteError) + u": " + m_fileName + u": " + reason);
 }
 
-static WideString TemporaryNameBeside(WideStringView target)
+void FileStream::Abandon() noexcept
+{
+    if (m_file)
+        std::fclose(m_file);
+    m_file = nullptr;
+}
+
+namespace {
+
+// A name beside the target that no file has yet.
+WideString TemporaryNameBeside(WideStringView target)
 {
     static std::atomic<unsigned> counter { 0 };
-    return WideString(target) + u".tmp" + ToWideDecimal(counter++);
+    WideString name;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = WideString(target) + u".tmp" + ToWideDecimal(counter++);
+        if (!FileExists(name))
+            break;
+    }
+    return name;
 }
+
+// The temporary file must be creatable where the target is; the failure names the target.
+FileStream CreateTemporaryFor(WideStringView target, const WideString& temporaryName)
+{
+    try {
+        return FileStream(temporaryName, FileStream::Mode::Create);
+    } catch (const EFileError&) {
+        throw EFileError(target, LastFileErrorText());
+    }
+}
+
+} // namespace
 
 ReplacingFileStream::ReplacingFileStream(WideStringView targetName)
     : m_targetName(targetName)
+    , m_temporaryName(TemporaryNameBeside(targetName))
+    , m_stream(CreateTemporaryFor(targetName, m_temporaryName))
 {
-    // The temporary file must be creatable where the target is; a name already in use is skipped.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        m_temporaryName = TemporaryNameBeside(targetName);
-        if (!FileExists(m_temporaryName))
-            break;
-    }
-    try {
-        m_stream = new FileStream(m_temporaryName, FileStream::Mode::Create);
-    } catch (const EFileError&) {
-        throw EFileError(targetName, LastFileErrorText());
-    }
 }
 
 ReplacingFileStream::~ReplacingFileStream()
 {
-    if (m_stream) {
-        delete m_stream;
-        RemoveFile(m_temporaryName);
-    }
+    Abandon();
+}
+
+void ReplacingFileStream::Abandon() noexcept
+{
+    if (!m_pending)
+        return;
+    m_pending = false;
+    m_stream.Abandon();
+    RemoveFile(m_temporaryName);
 }
 
 size_t ReplacingFileStream::Read(void* buffer, size_t count)
 {
-    return m_stream->Read(buffer, count);
+    return m_stream.Read(buffer, count);
 }
 
 void ReplacingFileStream::Write(const void* buffer, size_t count)
 {
-    m_stream->Write(buffer, count);
+    m_stream.Write(buffer, count);
 }
 
 int64_t ReplacingFileStream::Seek(int64_t offset, SeekOrigin origin)
 {
-    return m_stream->Seek(offset, origin);
+    return m_stream.Seek(offset, origin);
 }
 
 void ReplacingFileStream::Commit()
 {
     try {
-        m_stream->Close();
+        m_stream.Close();
     } catch (...) {
-        delete m_stream;
-        m_stream = nullptr;
-        RemoveFile(m_temporaryName);
+        Abandon();
         throw;
     }
-    delete m_stream;
-    m_stream = nullptr;
+    m_pending = false;
     if (!RenameFileReplacing(m_temporaryName, m_targetName)) {
         WideString reason = LastFileErrorText();
         RemoveFile(m_temporaryName);

@@ -62,6 +62,8 @@ public:
     int64_t Seek(int64_t offset, SeekOrigin origin) override;
     // Flushes and closes; throws when the data could not be written.
     void Close();
+    // Closes without reporting anything, for a file about to be thrown away.
+    void Abandon() noexcept;
 
     const WideString& FileName() const { return m_fileName; }
 
@@ -74,18 +76,27 @@ private:
 // file beside the target, which Commit renames over it. Without Commit the target is untouched.
 class ReplacingFileStream final : public Stream {
 public:
+    // Throws EFileError naming the target when the temporary file cannot be made.
     explicit ReplacingFileStream(WideStringView targetName);
     ~ReplacingFileStream() override;
+    ReplacingFileStream(const ReplacingFileStream&) = delete;
+    ReplacingFileStream& operator=(const ReplacingFileStream&) = delete;
 
     size_t Read(void* buffer, size_t count) override;
     void Write(const void* buffer, size_t count) override;
     int64_t Seek(int64_t offset, SeekOrigin origin) override;
+    // Closes the temporary file and renames it over the target; on failure the temporary
+    // file is removed and the target left as it was.
     void Commit();
 
 private:
+    void Abandon() noexcept;
+
     WideString m_targetName;
     WideString m_temporaryName;
-    FileStream* m_stream { nullptr };
+    FileStream m_stream;
+    // Whether the temporary file is still there to be renamed or removed.
+    bool m_pending { true };
 };
 
 // Platform file operations.

@@ -1,13 +1,19 @@
 // xsdmill: writes a W3C XML Schema from a DTD, an XML document or a 1999-draft schema.
 
-#include "xsdmill/base/Exception.h"
-#include "xsdmill/entry/GenerateSchemaFrom.h"
-#include "xsdmill/entry/Library.h"
+#include "xsdmill/base/Text.h"
+
+#include <xsdmill/GenerateSchemaFrom.h>
 
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <objbase.h>
+#endif
 
 #ifndef XSDMILL_VERSION
 #define XSDMILL_VERSION "0"
@@ -35,11 +41,35 @@ constexpr const char* Help =
     "\n"
     "exit status: 0 written, 1 failed, 2 usage error, 3 no translator accepts SOURCE\n";
 
-int Fail(const char* message)
+// The files of the run. A failure whose message names neither (a parse error gives only the
+// line) is reported as one of the source.
+const char* g_sourceFile = "";
+const char* g_targetFile = "";
+
+// Messages reach the user in the user's code page.
+int Fail(const xsdmill::WideString& message)
 {
-    std::fprintf(stderr, "xsdmill: %s\n", message);
+    std::string text = xsdmill::NarrowFromWide(message);
+    if (text.find(g_sourceFile) == std::string::npos && text.find(g_targetFile) == std::string::npos)
+        std::fprintf(stderr, "xsdmill: %s: %s\n", g_sourceFile, text.c_str());
+    else
+        std::fprintf(stderr, "xsdmill: %s\n", text.c_str());
+    std::fflush(stderr);
     return Failure;
 }
+
+#ifdef _WIN32
+// The DLL raises its failures as structured exceptions, which no C++ handler of this program
+// sees; the command has nothing left to do after one, so it reports it and ends here.
+LONG WINAPI ReportLibraryFailure(EXCEPTION_POINTERS* exception)
+{
+    const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
+    if (record.ExceptionCode != XSDMILL_FAILURE_CODE || record.NumberParameters < 2)
+        return EXCEPTION_CONTINUE_SEARCH;
+    auto* text = reinterpret_cast<const char16_t*>(record.ExceptionInformation[0]);
+    ExitProcess(Fail(xsdmill::WideString(text, record.ExceptionInformation[1])));
+}
+#endif
 
 } // namespace
 
@@ -103,9 +133,16 @@ int main(int argc, char** argv)
         return UsageError;
     }
 
-    xsdmill::LibraryGuard library;
+    g_sourceFile = operands[0];
+    g_targetFile = operands[1];
+#ifdef _WIN32
+    SetUnhandledExceptionFilter(ReportLibraryFailure);
+    // The library makes its documents through COM on the caller's thread.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+#endif
+    // The library starts and stops itself.
     try {
-        int result = xsdmill::GenerateSchema(operands[0], operands[1], targetNamespace.c_str(), prefix.c_str());
+        int result = GenerateSchemaFrom(operands[0], operands[1], targetNamespace.c_str(), prefix.c_str());
         if (result == -1) {
             std::fprintf(stderr,
                 "xsdmill: no translator accepts %s: the sources accepted are a DTD (\".dtd\"), an XML document (\".xml\"),"
@@ -114,9 +151,9 @@ int main(int argc, char** argv)
             return NotAccepted;
         }
         return Success;
-    } catch (const xsdmill::Exception& failure) {
-        return Fail(xsdmill::NarrowFromWide(failure.Message()).c_str());
     } catch (const std::exception& failure) {
-        return Fail(failure.what());
+        // The library's own exception classes are private to it; what they share with this
+        // program is std::exception, and what() is the message in UTF-8.
+        return Fail(xsdmill::WideFromUtf8(failure.what()));
     }
 }

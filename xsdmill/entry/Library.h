@@ -8,7 +8,8 @@ void StartLibrary();
 // Undoes StartLibrary in reverse order.
 void StopLibrary();
 
-// Starts the library for the lifetime of a test program or the command.
+// Starts the library for the lifetime of a test program, or of the loaded shared library from
+// its first call on.
 class LibraryGuard {
 public:
     LibraryGuard() { StartLibrary(); }

@@ -4,15 +4,9 @@ namespace xsdmill {
 
 namespace {
 
-struct QuotedValue {
-    WideString value;
-    size_t rawLength { 0 };
-    bool found { false };
-};
-
-QuotedValue ReadPseudoAttribute(WideStringView text, WideStringView name)
+WideString ReadPseudoAttribute(WideStringView text, WideStringView name)
 {
-    QuotedValue result;
+    WideString result;
     size_t at = text.find(name);
     if (at == WideStringView::npos)
         return result;
@@ -24,24 +18,27 @@ QuotedValue ReadPseudoAttribute(WideStringView text, WideStringView name)
     while (i < text.size()) {
         if (text[i] == quote) {
             if (i + 1 < text.size() && text[i + 1] == quote) {
-                result.value += quote;
+                result += quote;
                 i += 2;
                 continue;
             }
             break;
         }
-        result.value += text[i++];
+        result += text[i++];
     }
-    result.rawLength = i - open - 1;
-    result.found = true;
     return result;
+}
+
+bool IsXmlBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
 
 } // namespace
 
 WideString PseudoAttributeValue(WideStringView text, WideStringView name)
 {
-    return ReadPseudoAttribute(text, name).value;
+    return ReadPseudoAttribute(text, name);
 }
 
 WideString JoinPseudoAttributes(WideStringView version, WideStringView encoding, WideStringView standalone)
@@ -62,24 +59,49 @@ WideString JoinPseudoAttributes(WideStringView version, WideStringView encoding,
 
 void CutDeclaredEncoding(WideString& text)
 {
-    WideStringView head = WideStringView(text).substr(0, 50);
-    size_t declaration = head.find(u"<?xml");
-    if (declaration == WideStringView::npos || declaration > 1)
+    // The declaration opens the text, after a byte-order mark at most.
+    size_t open = text.compare(0, 5, u"<?xml") == 0 ? 0 : text.compare(0, 6, u"\uFEFF<?xml") == 0 ? 1 : WideString::npos;
+    if (open == WideString::npos || open + 5 >= text.size() || !IsXmlBlank(text[open + 5]))
         return;
-    size_t end = head.find(u"?>");
-    WideStringView inside = head.substr(0, end);
-    size_t at = inside.find(u"encoding");
-    if (at == WideStringView::npos || at == 0)
+    size_t end = text.find(u"?>", open + 5);
+    if (end == WideString::npos)
         return;
-    auto encoding = ReadPseudoAttribute(inside.substr(at), u"encoding");
-    if (!encoding.found)
-        return;
-    for (const char16_t* wide : { u"UTF-16", u"UCS-2", u"UNICODE" }) {
-        if (EqualsIgnoringAsciiCase(encoding.value, wide))
+    // The pseudo-attributes as the grammar writes them: blanks, a name, blanks, "=", blanks,
+    // and a value in either quote.
+    size_t i = open + 5;
+    while (i < end) {
+        size_t blanks = i;
+        while (i < end && IsXmlBlank(text[i]))
+            ++i;
+        if (i == blanks || i == end)
             return;
+        size_t name = i;
+        while (i < end && !IsXmlBlank(text[i]) && text[i] != u'=')
+            ++i;
+        WideStringView attribute(text.data() + name, i - name);
+        while (i < end && IsXmlBlank(text[i]))
+            ++i;
+        if (i == end || text[i] != u'=')
+            return;
+        ++i;
+        while (i < end && IsXmlBlank(text[i]))
+            ++i;
+        if (i == end || (text[i] != u'"' && text[i] != u'\''))
+            return;
+        size_t close = text.find(text[i], i + 1);
+        if (close == WideString::npos || close >= end)
+            return;
+        if (attribute == u"encoding") {
+            WideStringView value(text.data() + i + 1, close - i - 1);
+            for (const char16_t* wide : { u"UTF-16", u"UCS-2", u"UNICODE" }) {
+                if (EqualsIgnoringAsciiCase(value, wide))
+                    return;
+            }
+            text.erase(blanks, close + 1 - blanks);
+            return;
+        }
+        i = close + 1;
     }
-    // A space, the word, an equals sign and two quotes besides the value.
-    text.erase(at - 1, encoding.rawLength + 12);
 }
 
 } // namespace xsdmill

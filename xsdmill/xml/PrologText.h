@@ -13,8 +13,8 @@ WideString PseudoAttributeValue(WideStringView text, WideStringView name);
 // version, encoding and standalone, each non-empty one as name="value", one space apart.
 WideString JoinPseudoAttributes(WideStringView version, WideStringView encoding, WideStringView standalone);
 
-// Cuts the encoding out of a declaration in the first 50 characters of wide text, unless it
-// names a 16-bit encoding; the text then loads as what it is, UTF-16.
+// Cuts the encoding pseudo-attribute, with the blanks before it, out of the declaration that
+// opens wide text, unless it names a 16-bit encoding; the text then loads as what it is, UTF-16.
 void CutDeclaredEncoding(WideString& text);
 
 } // namespace xsdmill

@@ -14,7 +14,9 @@ namespace xsdmill {
 
 namespace {
 
-WideString g_defaultNodeIndentStr;
+// Constant-initialised, so that the library's start-up, which may run before this file's
+// dynamic initialisation, sets it for good.
+constinit WideString g_defaultNodeIndentStr;
 
 constexpr const char16_t* XsiNamespaceURI = u"http://www.w3.org/2001/XMLSchema-instance";
 
@@ -413,8 +415,11 @@ void TXMLDocument::SaveText(NarrowString& text)
     // Any other encoding is written again as UTF-8, with a declaration that says so.
     std::string converted = Utf8FromWide(DOMPersist()->Xml());
     bool hasProlog = PrologNode() != nullptr;
-    WideString declaration = JoinPseudoAttributes(hasProlog ? PrologVersion() : WideString(u"1.0"), u"UTF-8",
-        hasProlog ? PrologStandalone() : WideString());
+    // The version defaults as in a prolog write: a declaration without one is not well-formed.
+    WideString version = hasProlog ? PrologVersion() : WideString();
+    if (version.empty())
+        version = u"1.0";
+    WideString declaration = JoinPseudoAttributes(version, u"UTF-8", hasProlog ? PrologStandalone() : WideString());
     if (hasProlog) {
         size_t end = converted.find('>');
         converted.erase(0, end == std::string::npos ? converted.size() : end + 1);

@@ -249,7 +249,10 @@ int TXMLNodeList::InsertAt(int index, IXMLNode* node)
     if (!ShouldIndent(node))
         return InsertReported(index, node);
 
-    if (index < -1 || index > Count())
+    // The index is checked against the list as step 1 leaves it, before anything changes: an
+    // empty list gains its leading formatting node first.
+    int countAfterLeadingBreak = Count() == 0 ? 1 : Count();
+    if (index < -1 || index > countAfterLeadingBreak)
         throw EListError(index);
     Ref<TXMLNode> owner(m_owner.get());
     Ref<IXMLNode> item(node);

@@ -1,5 +1,8 @@
-#include "xsdmill/xml/dom/Nodes.h"
+#include "xsdmill/xml/dom/Document.h"
 
+#include "xsdmill/xml/dom/CharacterData.h"
+#include "xsdmill/xml/dom/DocumentType.h"
+#include "xsdmill/xml/dom/Element.h"
 #include "xsdmill/xml/dom/EngineMessages.h"
 #include "xsdmill/xml/dom/NameChecks.h"
 #include "xsdmill/xml/dom/NodeLists.h"
@@ -8,19 +11,6 @@
 #include "xsdmill/xml/idom/DOMVendor.h"
 
 namespace xsdmill::dom {
-
-namespace {
-
-// A node made with one reference held for the caller, as a counted reference of its own.
-template<typename I>
-Ref<I> Handed(Node* made)
-{
-    Ref<I> result(dynamic_cast<I*>(made));
-    made->Release();
-    return result;
-}
-
-} // namespace
 
 Document::Document()
     : ContainerNode(nullptr, DOCUMENT_NODE)
@@ -32,7 +22,7 @@ Document::~Document() = default;
 
 void Document::NodeUnreferenced()
 {
-    if (--m_nodeReferences == 0 && m_refCount == 0)
+    if (--m_nodeReferences == 0 && RefCount() == 0)
         DestroyTree(this);
 }
 
@@ -44,11 +34,11 @@ void Document::LastReferenceGone()
 
 void Document::Adopt(Node* root)
 {
-    Document* previous = root->m_document;
+    Document* previous = &root->OwnerDocumentRef();
     if (previous == this)
         return;
-    if (root->m_parent)
-        root->m_parent->UnlinkChild(root);
+    if (root->Parent())
+        root->Parent()->UnlinkChild(root);
     // The moving nodes keep their memory, so this document must keep where it came from.
     auto borrow = [&](NodeArena* arena) {
         if (arena == m_arena.get())
@@ -66,23 +56,22 @@ void Document::Adopt(Node* root)
     while (!pending.empty()) {
         Node* node = pending.back();
         pending.pop_back();
-        if (node->m_refCount > 0) {
+        if (node->RefCount() > 0) {
             --previous->m_nodeReferences;
             ++m_nodeReferences;
         }
-        node->RenameInto(*this);
-        node->m_document = this;
+        node->MoveInto(*this);
         node->CollectOwned(pending);
     }
-    if (previous->m_refCount == 0 && previous->m_nodeReferences == 0)
+    if (previous->RefCount() == 0 && previous->m_nodeReferences == 0)
         DestroyTree(previous);
 }
 
 void Document::RemoveAllChildren()
 {
-    while (Node* child = m_children.first) {
+    while (Node* child = FirstChildNode()) {
         UnlinkChild(child);
-        if (child->m_refCount == 0)
+        if (child->RefCount() == 0)
             DestroyTree(child);
     }
 }
@@ -96,7 +85,7 @@ void Document::RenewArena()
 
 Element* Document::FirstElementChild() const
 {
-    for (Node* child = m_children.first; child; child = child->m_next) {
+    for (Node* child = FirstChildNode(); child; child = child->Next()) {
         if (child->Kind() == ELEMENT_NODE)
             return static_cast<Element*>(child);
     }
@@ -105,7 +94,7 @@ Element* Document::FirstElementChild() const
 
 DocumentType* Document::FirstDocumentType() const
 {
-    for (Node* child = m_children.first; child; child = child->m_next) {
+    for (Node* child = FirstChildNode(); child; child = child->Next()) {
         if (child->Kind() == DOCUMENT_TYPE_NODE)
             return static_cast<DocumentType*>(child);
     }
@@ -136,13 +125,11 @@ Ref<IDOMNode> Document::CloneNode(bool deep)
     Ref<Document> copy(new Document);
     copy->CopyOptionsFrom(*this);
     if (deep) {
-        for (Node* child = m_children.first; child; child = child->m_next) {
-            Node* childCopy = child->CloneInto(*copy, true);
-            copy->LinkChild(childCopy);
-            childCopy->Release();
+        for (Node* child = FirstChildNode(); child; child = child->Next()) {
+            copy->LinkChild(child->CloneInto(*copy, true).get());
         }
     }
-    return Ref<IDOMNode>(copy.get());
+    return copy;
 }
 
 WideString Document::Xml()
@@ -253,7 +240,7 @@ Ref<IDOMNode> Document::ImportNode(IDOMNode* node, bool deep)
     Node* source = ToNode(node);
     if (source->Kind() == DOCUMENT_NODE)
         throw DOMException(WideString(Messages::CannotImportDocument));
-    return Handed<IDOMNode>(source->CloneInto(*this, deep));
+    return source->CloneInto(*this, deep);
 }
 
 Ref<IDOMElement> Document::GetElementById(const WideString&)
@@ -310,25 +297,9 @@ void Document::SetAsyncLoadHandler(IInterface* sender, AsyncLoadHandler handler)
     m_asyncHandler = std::move(handler);
 }
 
-bool NativeImplementation::HasFeature(const WideString& feature, const WideString& version)
+const QualifiedName* NameIn(Document& target, const QualifiedName* name)
 {
-    return HasCoreFeature(feature, version);
-}
-
-Ref<IDOMDocumentType> NativeImplementation::CreateDocumentType(const WideString& qualifiedName, const WideString& publicId, const WideString& systemId)
-{
-    CheckName(qualifiedName);
-    // The type lives in a document of its own until it is inserted into another.
-    Ref<Document> holder(new Document);
-    auto* doctype = MakeNode<DocumentType>(*holder, holder->Names().Intern(qualifiedName));
-    doctype->SetIdentifiers(publicId, systemId);
-    return Ref<IDOMDocumentType>(doctype);
-}
-
-Ref<IDOMDocument> NativeImplementation::CreateDocument(const WideString&, const WideString&, IDOMDocumentType*)
-{
-    // As MSXML's adapter does: a new empty document, whatever the arguments.
-    return Ref<IDOMDocument>(new Document);
+    return target.Names().Intern(name->qualified, name->namespaceURI);
 }
 
 } // namespace xsdmill::dom

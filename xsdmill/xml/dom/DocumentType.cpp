@@ -1,35 +1,22 @@
-#include "xsdmill/xml/dom/Nodes.h"
+#include "xsdmill/xml/dom/DocumentType.h"
 
-// The document type with its declarations, and the other nodes made from declarations.
+#include "xsdmill/xml/dom/Document.h"
+#include "xsdmill/xml/dom/NodeLists.h"
 
 namespace xsdmill::dom {
 
-Node* EntityReference::CloneShallowInto(Document& target)
+void DocumentType::ReleaseOwned(std::vector<Node*>& unreferenced)
 {
-    return MakeNode<EntityReference>(target, target.Names().Intern(m_name->qualified));
+    AttributeHolder::ReleaseOwned(unreferenced);
+    m_entities.ReleaseAll(unreferenced);
+    m_notations.ReleaseAll(unreferenced);
 }
 
-Node* Entity::CloneShallowInto(Document& target)
+void DocumentType::CollectOwned(std::vector<Node*>& out) const
 {
-    auto* copy = MakeNode<Entity>(target, target.Names().Intern(m_name->qualified));
-    copy->m_publicId = m_publicId;
-    copy->m_systemId = m_systemId;
-    copy->m_notationName = m_notationName;
-    copy->m_value = m_value;
-    return copy;
-}
-
-Node* Notation::CloneShallowInto(Document& target)
-{
-    auto* copy = MakeNode<Notation>(target, target.Names().Intern(m_name->qualified));
-    copy->m_publicId = m_publicId;
-    copy->m_systemId = m_systemId;
-    return copy;
-}
-
-Node* DocumentFragment::CloneShallowInto(Document& target)
-{
-    return MakeNode<DocumentFragment>(target);
+    AttributeHolder::CollectOwned(out);
+    m_entities.CollectInto(out);
+    m_notations.CollectInto(out);
 }
 
 Node* DocumentType::CloneShallowInto(Document& target)
@@ -39,16 +26,10 @@ Node* DocumentType::CloneShallowInto(Document& target)
     copy->m_systemId = m_systemId;
     copy->m_internalSubset = m_internalSubset;
     CloneAttributesInto(*copy, target);
-    for (Node* node = m_entities.first; node; node = node->m_next) {
-        Node* entity = node->CloneShallowInto(target);
-        copy->m_entities.Append(entity);
-        entity->m_parent = copy;
-    }
-    for (Node* node = m_notations.first; node; node = node->m_next) {
-        Node* notation = node->CloneShallowInto(target);
-        copy->m_notations.Append(notation);
-        notation->m_parent = copy;
-    }
+    for (Node* node = m_entities.first; node; node = node->Next())
+        copy->AppendEntity(static_cast<Entity*>(node->CloneShallowInto(target)));
+    for (Node* node = m_notations.first; node; node = node->Next())
+        copy->AppendNotation(static_cast<Notation*>(node->CloneShallowInto(target)));
     return copy;
 }
 
@@ -57,10 +38,37 @@ void DocumentType::SetIdentifiers(WideStringView publicId, WideStringView system
     m_publicId.assign(publicId);
     m_systemId.assign(systemId);
     if (!systemId.empty())
-        AppendSlot(m_document->Names().Intern(u"SYSTEM"), CompactText(systemId));
+        AppendSlot(OwnerDocumentRef().Names().Intern(u"SYSTEM"), CompactText(systemId));
     if (!publicId.empty())
-        AppendSlot(m_document->Names().Intern(u"PUBLIC"), CompactText(publicId));
+        AppendSlot(OwnerDocumentRef().Names().Intern(u"PUBLIC"), CompactText(publicId));
 }
 
+void DocumentType::AppendEntity(Entity* entity)
+{
+    m_entities.Append(entity);
+    LinkOwned(*entity);
+}
+
+void DocumentType::AppendNotation(Notation* notation)
+{
+    m_notations.Append(notation);
+    LinkOwned(*notation);
+}
+
+Ref<IDOMNamedNodeMap> DocumentType::Entities()
+{
+    auto& rare = Rare();
+    if (!rare.entities)
+        rare.entities = std::make_unique<NamedChainMap>(*this, m_entities);
+    return Ref<IDOMNamedNodeMap>(rare.entities.get());
+}
+
+Ref<IDOMNamedNodeMap> DocumentType::Notations()
+{
+    auto& rare = Rare();
+    if (!rare.notations)
+        rare.notations = std::make_unique<NamedChainMap>(*this, m_notations);
+    return Ref<IDOMNamedNodeMap>(rare.notations.get());
+}
 
 } // namespace xsdmill::dom

@@ -1,310 +1,23 @@
-#include "xsdmill/xml/dom/Nodes.h"
+#include "xsdmill/xml/dom/Element.h"
 
+#include "xsdmill/xml/dom/Document.h"
 #include "xsdmill/xml/dom/EngineMessages.h"
 #include "xsdmill/xml/dom/NameChecks.h"
 #include "xsdmill/xml/dom/NodeLists.h"
-
-#include <algorithm>
 
 namespace xsdmill::dom {
 
 namespace {
 
-const QualifiedName* NameIn(Document& target, const QualifiedName* name)
+Attr& AttributeArgument(IDOMAttr* attribute)
 {
-    return target.Names().Intern(name->qualified, name->namespaceURI);
-}
-
-bool IsContentKind(DOMNodeType kind)
-{
-    switch (kind) {
-    case ELEMENT_NODE:
-    case TEXT_NODE:
-    case CDATA_SECTION_NODE:
-    case ENTITY_REFERENCE_NODE:
-    case PROCESSING_INSTRUCTION_NODE:
-    case COMMENT_NODE:
-        return true;
-    default:
-        return false;
-    }
+    Node* node = ToNode(attribute);
+    if (node->Kind() != ATTRIBUTE_NODE)
+        throw DOMException(Format(Messages::NotAnAttribute, node->NodeName()));
+    return static_cast<Attr&>(*node);
 }
 
 } // namespace
-
-bool Element::AcceptsChild(DOMNodeType kind) const { return IsContentKind(kind); }
-bool EntityReference::AcceptsChild(DOMNodeType kind) const { return IsContentKind(kind); }
-bool Entity::AcceptsChild(DOMNodeType kind) const { return IsContentKind(kind); }
-bool DocumentFragment::AcceptsChild(DOMNodeType kind) const { return IsContentKind(kind); }
-
-AttributeHolder* Attr::Holder() const
-{
-    return static_cast<AttributeHolder*>(m_parent);
-}
-
-const CompactText& Attr::ValueText() const
-{
-    if (AttributeHolder* holder = Holder()) {
-        int index = holder->FindSlotOf(*this);
-        if (index >= 0)
-            return holder->SlotAt(index).value;
-    }
-    return m_value;
-}
-
-void Attr::SetValue(const WideString& value)
-{
-    if (AttributeHolder* holder = Holder()) {
-        int index = holder->FindSlotOf(*this);
-        if (index >= 0) {
-            holder->SetSlotValue(m_name, index, value);
-            return;
-        }
-    }
-    m_value.Assign(value);
-    m_flag = false;
-}
-
-bool Attr::Specified()
-{
-    if (AttributeHolder* holder = Holder()) {
-        int index = holder->FindSlotOf(*this);
-        if (index >= 0)
-            return !holder->SlotAt(index).defaulted;
-    }
-    return !m_flag;
-}
-
-Ref<IDOMElement> Attr::OwnerElement()
-{
-    if (m_parent && m_parent->Kind() == ELEMENT_NODE)
-        return Ref<IDOMElement>(static_cast<Element*>(m_parent));
-    return nullptr;
-}
-
-Node* Attr::CloneShallowInto(Document& target)
-{
-    auto* copy = MakeNode<Attr>(target, NameIn(target, m_name), ValueText());
-    copy->m_flag = !Specified();
-    return copy;
-}
-
-AttributeHolder::~AttributeHolder()
-{
-    for (uint32_t i = 0; i < m_slotCount; ++i)
-        m_slots[i].~AttributeSlot();
-    if (m_slots)
-        m_document->Arena().Deallocate(m_slots, m_slotCapacity * sizeof(AttributeSlot));
-}
-
-Ref<IDOMNamedNodeMap> AttributeHolder::Attributes()
-{
-    auto& rare = Rare();
-    if (!rare.attributes)
-        rare.attributes = std::make_unique<AttributeMap>(*this);
-    return Ref<IDOMNamedNodeMap>(rare.attributes.get());
-}
-
-void AttributeHolder::RenameInto(Document& target)
-{
-    Named<ContainerNode>::RenameInto(target);
-    for (uint32_t i = 0; i < m_slotCount; ++i)
-        m_slots[i].name = NameIn(target, m_slots[i].name);
-}
-
-int AttributeHolder::FindSlot(WideStringView qualified) const
-{
-    for (uint32_t i = 0; i < m_slotCount; ++i) {
-        if (m_slots[i].name->qualified == qualified)
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-
-int AttributeHolder::FindSlotNS(WideStringView namespaceURI, WideStringView localName) const
-{
-    for (uint32_t i = 0; i < m_slotCount; ++i) {
-        if (m_slots[i].name->localName == localName && m_slots[i].name->namespaceURI == namespaceURI)
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-
-int AttributeHolder::FindSlotOf(const Attr& attribute) const
-{
-    uint32_t hint = attribute.m_slotHint;
-    if (hint < m_slotCount && m_slots[hint].name == attribute.m_name)
-        return static_cast<int>(hint);
-    for (uint32_t i = 0; i < m_slotCount; ++i) {
-        if (m_slots[i].name == attribute.m_name) {
-            attribute.m_slotHint = i;
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
-Attr* AttributeHolder::ExistingNodeAt(int index) const
-{
-    AttributeSlot& slot = m_slots[index];
-    if (!slot.node || !m_rare)
-        return nullptr;
-    const auto& nodes = m_rare->attributeNodes;
-    if (slot.node <= nodes.size() && nodes[slot.node - 1]->m_name == slot.name)
-        return nodes[slot.node - 1];
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        if (nodes[i]->m_name == slot.name) {
-            slot.node = static_cast<uint32_t>(i + 1);
-            return nodes[i];
-        }
-    }
-    slot.node = 0;
-    return nullptr;
-}
-
-Attr* AttributeHolder::AttributeNodeAt(int index)
-{
-    if (index < 0 || index >= AttributeCount())
-        return nullptr;
-    if (Attr* existing = ExistingNodeAt(index))
-        return existing;
-    auto* attribute = MakeNode<Attr>(OwnerDocumentRef(), m_slots[index].name);
-    attribute->m_parent = this;
-    attribute->m_slotHint = static_cast<uint32_t>(index);
-    auto& nodes = Rare().attributeNodes;
-    nodes.push_back(attribute);
-    m_slots[index].node = static_cast<uint32_t>(nodes.size());
-    return attribute;
-}
-
-void AttributeHolder::ReserveSlots(size_t count)
-{
-    if (count <= m_slotCapacity)
-        return;
-    size_t capacity = std::max<size_t>(count, m_slotCapacity * 2);
-    auto* slots = static_cast<AttributeSlot*>(OwnerDocumentRef().Arena().Allocate(capacity * sizeof(AttributeSlot)));
-    for (uint32_t i = 0; i < m_slotCount; ++i) {
-        new (&slots[i]) AttributeSlot(std::move(m_slots[i]));
-        m_slots[i].~AttributeSlot();
-    }
-    if (m_slots)
-        OwnerDocumentRef().Arena().Deallocate(m_slots, m_slotCapacity * sizeof(AttributeSlot));
-    m_slots = slots;
-    m_slotCapacity = static_cast<uint32_t>(capacity);
-}
-
-void AttributeHolder::AppendSlot(const QualifiedName* name, CompactText value, bool defaulted)
-{
-    if (m_slotCount == m_slotCapacity)
-        ReserveSlots(m_slotCount + 1);
-    new (&m_slots[m_slotCount]) AttributeSlot { name, std::move(value), defaulted, 0 };
-    ++m_slotCount;
-}
-
-void AttributeHolder::SetSlotValue(const QualifiedName* name, int index, WideStringView value)
-{
-    if (index < 0) {
-        AppendSlot(name, CompactText(value));
-        return;
-    }
-    AttributeSlot& slot = m_slots[index];
-    if (slot.name != name) {
-        if (Attr* attribute = ExistingNodeAt(index))
-            attribute->m_name = name;
-        slot.name = name;
-    }
-    slot.value.Assign(value);
-    slot.defaulted = false;
-}
-
-void AttributeHolder::Detach(Attr& attribute, AttributeSlot& slot)
-{
-    attribute.m_value = slot.value;
-    attribute.m_flag = slot.defaulted;
-    attribute.m_parent = nullptr;
-    slot.node = 0;
-    auto& nodes = Rare().attributeNodes;
-    nodes.erase(std::find(nodes.begin(), nodes.end(), &attribute));
-}
-
-Ref<Attr> AttributeHolder::RemoveSlot(int index, bool answerNode)
-{
-    Ref<Attr> node(answerNode ? AttributeNodeAt(index) : ExistingNodeAt(index));
-    if (node)
-        Detach(*node, m_slots[index]);
-    for (uint32_t i = static_cast<uint32_t>(index); i + 1 < m_slotCount; ++i)
-        m_slots[i] = std::move(m_slots[i + 1]);
-    --m_slotCount;
-    m_slots[m_slotCount].~AttributeSlot();
-    return node;
-}
-
-Ref<Attr> AttributeHolder::PutAttribute(Attr* attribute, bool byNamespace)
-{
-    if (attribute->m_parent == this)
-        return nullptr;
-    if (attribute->m_parent)
-        throw DOMException(Format(Messages::AttributeInUse, attribute->m_name->qualified));
-    Document& document = OwnerDocumentRef();
-    if (attribute->m_document != &document)
-        document.Adopt(attribute);
-    int index = byNamespace ? FindSlotNS(attribute->m_name->namespaceURI, attribute->m_name->localName)
-                            : FindSlot(attribute->m_name->qualified);
-    Ref<Attr> replaced;
-    AttributeSlot slot { attribute->m_name, std::move(attribute->m_value), attribute->m_flag, 0 };
-    if (index >= 0) {
-        replaced = AttributeNodeAt(index);
-        Detach(*replaced, m_slots[index]);
-        m_slots[index] = std::move(slot);
-    } else {
-        AppendSlot(slot.name, std::move(slot.value), slot.defaulted);
-        index = AttributeCount() - 1;
-    }
-    attribute->m_value.Clear();
-    attribute->m_parent = this;
-    attribute->m_slotHint = static_cast<uint32_t>(index);
-    auto& nodes = Rare().attributeNodes;
-    nodes.push_back(attribute);
-    m_slots[index].node = static_cast<uint32_t>(nodes.size());
-    return replaced;
-}
-
-void AttributeHolder::CloneAttributesInto(AttributeHolder& copy, Document& target) const
-{
-    copy.ReserveSlots(m_slotCount);
-    for (uint32_t i = 0; i < m_slotCount; ++i)
-        copy.AppendSlot(NameIn(target, m_slots[i].name), m_slots[i].value, m_slots[i].defaulted);
-}
-
-void AttributeHolder::ReleaseOwned(std::vector<Node*>& unreferenced)
-{
-    ContainerNode::ReleaseOwned(unreferenced);
-    if (!m_rare)
-        return;
-    // Attribute nodes referenced from outside keep their values and live on.
-    auto& nodes = Rare().attributeNodes;
-    for (Attr* attribute : nodes) {
-        int index = FindSlotOf(*attribute);
-        if (index >= 0) {
-            attribute->m_value = m_slots[index].value;
-            attribute->m_flag = m_slots[index].defaulted;
-            m_slots[index].node = 0;
-        }
-        attribute->m_parent = nullptr;
-        if (attribute->RefCount() == 0)
-            unreferenced.push_back(attribute);
-    }
-    nodes.clear();
-}
-
-void AttributeHolder::CollectOwned(std::vector<Node*>& out) const
-{
-    ContainerNode::CollectOwned(out);
-    if (m_rare) {
-        for (Attr* attribute : m_rare->attributeNodes)
-            out.push_back(attribute);
-    }
-}
 
 Node* Element::CloneShallowInto(Document& target)
 {
@@ -324,7 +37,7 @@ void Element::SetAttribute(const WideString& name, const WideString& value)
     int index = FindSlot(name);
     if (index < 0)
         CheckName(name);
-    const QualifiedName* qualified = index >= 0 ? SlotAt(index).name : m_document->Names().Intern(name, ImpliedAttributeNamespace(name));
+    const QualifiedName* qualified = index >= 0 ? SlotAt(index).name : OwnerDocumentRef().Names().Intern(name, ImpliedAttributeNamespace(name));
     SetSlotValue(qualified, index, value);
 }
 
@@ -340,18 +53,6 @@ Ref<IDOMAttr> Element::GetAttributeNode(const WideString& name)
     return Ref<IDOMAttr>(AttributeNodeAt(FindSlot(name)));
 }
 
-namespace {
-
-Attr& AttributeArgument(IDOMAttr* attribute)
-{
-    Node* node = ToNode(attribute);
-    if (node->Kind() != ATTRIBUTE_NODE)
-        throw DOMException(Format(Messages::NotAnAttribute, node->NodeName()));
-    return static_cast<Attr&>(*node);
-}
-
-} // namespace
-
 Ref<IDOMAttr> Element::SetAttributeNode(IDOMAttr* attribute)
 {
     return Ref<IDOMAttr>(PutAttribute(&AttributeArgument(attribute), false).get());
@@ -365,7 +66,7 @@ Ref<IDOMAttr> Element::SetAttributeNodeNS(IDOMAttr* attribute)
 Ref<IDOMAttr> Element::RemoveAttributeNode(IDOMAttr* attribute)
 {
     Attr& node = AttributeArgument(attribute);
-    int index = node.m_parent == this ? FindSlotOf(node) : -1;
+    int index = node.Parent() == this ? FindSlotOf(node) : -1;
     if (index < 0)
         throw DOMException(Format(Messages::AttributeNotFound, node.m_name->qualified));
     Ref<IDOMAttr> result(&node);
@@ -392,7 +93,7 @@ WideString Element::GetAttributeNS(const WideString& namespaceURI, const WideStr
 void Element::SetAttributeNS(const WideString& namespaceURI, const WideString& qualifiedName, const WideString& value)
 {
     CheckQualifiedName(namespaceURI, qualifiedName, true);
-    const QualifiedName* name = m_document->Names().Intern(qualifiedName, namespaceURI);
+    const QualifiedName* name = OwnerDocumentRef().Names().Intern(qualifiedName, namespaceURI);
     SetSlotValue(name, FindSlotNS(namespaceURI, name->localName), value);
 }
 

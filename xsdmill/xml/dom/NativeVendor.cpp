@@ -1,6 +1,6 @@
 #include "xsdmill/xml/dom/NativeVendor.h"
 
-#include "xsdmill/xml/dom/Nodes.h"
+#include "xsdmill/xml/dom/Document.h"
 #include "xsdmill/xml/dom/Parser.h"
 #include "xsdmill/xml/idom/DOMVendor.h"
 

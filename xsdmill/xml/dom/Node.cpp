@@ -1,71 +1,82 @@
-#include "xsdmill/xml/dom/Nodes.h"
+#include "xsdmill/xml/dom/Node.h"
 
+#include "xsdmill/xml/dom/CharacterData.h"
+#include "xsdmill/xml/dom/Document.h"
+#include "xsdmill/xml/dom/DocumentType.h"
+#include "xsdmill/xml/dom/Element.h"
 #include "xsdmill/xml/dom/EngineMessages.h"
 #include "xsdmill/xml/dom/NodeLists.h"
 #include "xsdmill/xml/dom/Serializer.h"
 #include "xsdmill/xml/idom/DOMMessages.h"
 #include "xsdmill/xml/idom/DOMVendor.h"
 
-#include <utility>
-
 namespace xsdmill::dom {
 
-void NodeChain::Append(Node* node)
+namespace {
+
+// Children proper, as opposed to the attributes, entities and notations a node also owns.
+bool IsChildOf(const Node* node, const Node* parent)
 {
-    node->m_previous = last;
-    node->m_next = nullptr;
-    if (last)
-        last->m_next = node;
-    else
-        first = node;
-    last = node;
+    return node->Parent() == parent && node->Kind() != ATTRIBUTE_NODE && node->Kind() != ENTITY_NODE && node->Kind() != NOTATION_NODE;
 }
 
-void NodeChain::InsertBefore(Node* node, Node* before)
+WideString KindName(DOMNodeType kind)
 {
-    if (!before) {
-        Append(node);
-        return;
+    switch (kind) {
+    case ELEMENT_NODE: return u"element";
+    case ATTRIBUTE_NODE: return u"attribute";
+    case TEXT_NODE: return u"text";
+    case CDATA_SECTION_NODE: return u"CDATA section";
+    case ENTITY_REFERENCE_NODE: return u"entity reference";
+    case ENTITY_NODE: return u"entity";
+    case PROCESSING_INSTRUCTION_NODE: return u"processing instruction";
+    case COMMENT_NODE: return u"comment";
+    case DOCUMENT_NODE: return u"document";
+    case DOCUMENT_TYPE_NODE: return u"document type";
+    case DOCUMENT_FRAGMENT_NODE: return u"document fragment";
+    case NOTATION_NODE: return u"notation";
     }
-    node->m_next = before;
-    node->m_previous = before->m_previous;
-    if (before->m_previous)
-        before->m_previous->m_next = node;
-    else
-        first = node;
-    before->m_previous = node;
+    return u"unknown";
 }
 
-void NodeChain::Remove(Node* node)
+} // namespace
+
+bool IsContentKind(DOMNodeType kind)
 {
-    if (node->m_previous)
-        node->m_previous->m_next = node->m_next;
-    else
-        first = node->m_next;
-    if (node->m_next)
-        node->m_next->m_previous = node->m_previous;
-    else
-        last = node->m_previous;
-    node->m_previous = nullptr;
-    node->m_next = nullptr;
+    switch (kind) {
+    case ELEMENT_NODE:
+    case TEXT_NODE:
+    case CDATA_SECTION_NODE:
+    case ENTITY_REFERENCE_NODE:
+    case PROCESSING_INSTRUCTION_NODE:
+    case COMMENT_NODE:
+        return true;
+    default:
+        return false;
+    }
 }
 
-int NodeChain::Count() const
+Node* ToNodeOrNull(IDOMNode* node)
 {
-    int count = 0;
-    for (Node* node = first; node; node = node->m_next)
-        ++count;
-    return count;
-}
-
-Node* NodeChain::Item(int index) const
-{
-    if (index < 0)
+    if (!node)
         return nullptr;
-    Node* node = first;
-    while (node && index-- > 0)
-        node = node->m_next;
-    return node;
+    auto* engineNode = dynamic_cast<Node*>(node);
+    if (!engineNode)
+        throw DOMException(Format(Messages::ForeignNode, VendorName));
+    return engineNode;
+}
+
+Node* ToNode(IDOMNode* node)
+{
+    if (!node)
+        throw DOMException(WideString(DOMMessages::NodeCannotBeNull));
+    return ToNodeOrNull(node);
+}
+
+bool HasCoreFeature(WideStringView feature, WideStringView version)
+{
+    bool known = EqualsIgnoringAsciiCase(feature, u"Core") || EqualsIgnoringAsciiCase(feature, u"XML");
+    return known && (version.empty() || version == u"1.0" || version == u"2.0");
 }
 
 Node::Node(Document* document, DOMNodeType kind)
@@ -131,98 +142,6 @@ void Node::Free(Node* node)
     arena.Deallocate(node, size);
 }
 
-namespace {
-
-void ReleaseChain(NodeChain& chain, std::vector<Node*>& unreferenced)
-{
-    Node* node = chain.first;
-    while (node) {
-        Node* next = node->m_next;
-        node->m_parent = nullptr;
-        node->m_previous = nullptr;
-        node->m_next = nullptr;
-        if (node->RefCount() == 0)
-            unreferenced.push_back(node);
-        node = next;
-    }
-    chain = NodeChain();
-}
-
-void CollectChain(const NodeChain& chain, std::vector<Node*>& out)
-{
-    for (Node* node = chain.first; node; node = node->m_next)
-        out.push_back(node);
-}
-
-// Children proper, as opposed to the attributes, entities and notations a node also owns.
-bool IsChildOf(const Node* node, const Node* parent)
-{
-    return node->m_parent == parent && node->Kind() != ATTRIBUTE_NODE && node->Kind() != ENTITY_NODE && node->Kind() != NOTATION_NODE;
-}
-
-WideString KindName(DOMNodeType kind)
-{
-    switch (kind) {
-    case ELEMENT_NODE: return u"element";
-    case ATTRIBUTE_NODE: return u"attribute";
-    case TEXT_NODE: return u"text";
-    case CDATA_SECTION_NODE: return u"CDATA section";
-    case ENTITY_REFERENCE_NODE: return u"entity reference";
-    case ENTITY_NODE: return u"entity";
-    case PROCESSING_INSTRUCTION_NODE: return u"processing instruction";
-    case COMMENT_NODE: return u"comment";
-    case DOCUMENT_NODE: return u"document";
-    case DOCUMENT_TYPE_NODE: return u"document type";
-    case DOCUMENT_FRAGMENT_NODE: return u"document fragment";
-    case NOTATION_NODE: return u"notation";
-    }
-    return u"unknown";
-}
-
-} // namespace
-
-void ContainerNode::ReleaseOwned(std::vector<Node*>& unreferenced)
-{
-    ReleaseChain(m_children, unreferenced);
-}
-
-void ContainerNode::CollectOwned(std::vector<Node*>& out) const
-{
-    CollectChain(m_children, out);
-}
-
-
-void DocumentType::ReleaseOwned(std::vector<Node*>& unreferenced)
-{
-    AttributeHolder::ReleaseOwned(unreferenced);
-    ReleaseChain(m_entities, unreferenced);
-    ReleaseChain(m_notations, unreferenced);
-}
-
-void DocumentType::CollectOwned(std::vector<Node*>& out) const
-{
-    AttributeHolder::CollectOwned(out);
-    CollectChain(m_entities, out);
-    CollectChain(m_notations, out);
-}
-
-Node* ToNodeOrNull(IDOMNode* node)
-{
-    if (!node)
-        return nullptr;
-    auto* engineNode = dynamic_cast<Node*>(node);
-    if (!engineNode)
-        throw DOMException(Format(Messages::ForeignNode, VendorName));
-    return engineNode;
-}
-
-Node* ToNode(IDOMNode* node)
-{
-    if (!node)
-        throw DOMException(WideString(DOMMessages::NodeCannotBeNull));
-    return ToNodeOrNull(node);
-}
-
 Document& Node::OwnerDocumentRef()
 {
     return m_kind == DOCUMENT_NODE ? static_cast<Document&>(*this) : *m_document;
@@ -274,6 +193,12 @@ Ref<IDOMNode> Node::NextSibling()
 Ref<IDOMDocument> Node::OwnerDocument()
 {
     return Ref<IDOMDocument>(m_document);
+}
+
+void Node::MoveInto(Document& target)
+{
+    RenameInto(target);
+    m_document = &target;
 }
 
 void Node::ChildrenChanged()
@@ -403,7 +328,7 @@ Ref<IDOMNode> Node::RemoveChild(IDOMNode* child)
     return result;
 }
 
-Node* Node::CloneInto(Document& target, bool deep)
+Ref<Node> Node::CloneInto(Document& target, bool deep)
 {
     Ref<Node> copy(CloneShallowInto(target));
     if (deep) {
@@ -419,16 +344,12 @@ Node* Node::CloneInto(Document& target, bool deep)
             }
         }
     }
-    // The caller takes over the reference this function held.
-    return copy.leak();
+    return copy;
 }
 
 Ref<IDOMNode> Node::CloneNode(bool deep)
 {
-    Node* copy = CloneInto(OwnerDocumentRef(), deep);
-    Ref<IDOMNode> result(copy);
-    copy->Release();
-    return result;
+    return CloneInto(OwnerDocumentRef(), deep);
 }
 
 void Node::Normalize()
@@ -465,12 +386,6 @@ void Node::Normalize()
             child = next;
         }
     }
-}
-
-bool HasCoreFeature(WideStringView feature, WideStringView version)
-{
-    bool known = EqualsIgnoringAsciiCase(feature, u"Core") || EqualsIgnoringAsciiCase(feature, u"XML");
-    return known && (version.empty() || version == u"1.0" || version == u"2.0");
 }
 
 bool Node::Supports(const WideString& feature, const WideString& version)

@@ -1,5 +1,7 @@
 #include "xsdmill/xml/dom/NodeLists.h"
 
+#include "xsdmill/xml/dom/Document.h"
+#include "xsdmill/xml/dom/Element.h"
 #include "xsdmill/xml/dom/EngineMessages.h"
 #include "xsdmill/xml/idom/DOMVendor.h"
 
@@ -19,12 +21,12 @@ Ref<IDOMNode> ChildNodeList::Item(int index)
         node = m_cachedNode;
         position = m_cachedIndex;
         while (node && position > index) {
-            node = node->m_previous;
+            node = node->Previous();
             --position;
         }
     }
     while (node && position < index) {
-        node = node->m_next;
+        node = node->Next();
         ++position;
     }
     if (!node)
@@ -37,7 +39,7 @@ Ref<IDOMNode> ChildNodeList::Item(int index)
 int ChildNodeList::Length()
 {
     if (m_cachedLength < 0)
-        m_cachedLength = m_owner.IsParentNode() ? static_cast<ContainerNode&>(m_owner).m_children.Count() : 0;
+        m_cachedLength = m_owner.IsParentNode() ? static_cast<ContainerNode&>(m_owner).Children().Count() : 0;
     return m_cachedLength;
 }
 
@@ -55,7 +57,7 @@ Ref<IDOMNode> NamedChainMap::Item(int index)
 
 Ref<IDOMNode> NamedChainMap::GetNamedItem(const WideString& name)
 {
-    for (Node* node = m_chain.first; node; node = node->m_next) {
+    for (Node* node = m_chain.first; node; node = node->Next()) {
         if (node->QName()->qualified == name)
             return Ref<IDOMNode>(node);
     }
@@ -64,7 +66,7 @@ Ref<IDOMNode> NamedChainMap::GetNamedItem(const WideString& name)
 
 Ref<IDOMNode> NamedChainMap::GetNamedItemNS(const WideString& namespaceURI, const WideString& localName)
 {
-    for (Node* node = m_chain.first; node; node = node->m_next) {
+    for (Node* node = m_chain.first; node; node = node->Next()) {
         auto* name = node->QName();
         if (name->localName == localName && name->namespaceURI == namespaceURI)
             return Ref<IDOMNode>(node);
@@ -175,11 +177,11 @@ Ref<StaticNodeList> CollectElements(Node& root, Matches matches)
             node = child;
             continue;
         }
-        while (node && node != &root && !node->m_next)
-            node = node->m_parent;
+        while (node && node != &root && !node->Next())
+            node = node->Parent();
         if (!node || node == &root)
             break;
-        node = node->m_next;
+        node = node->Next();
     }
     return list;
 }
@@ -204,21 +206,5 @@ Ref<StaticNodeList> ElementsByTagNameNS(Node& root, WideStringView namespaceURI,
 } // namespace xsdmill::dom
 
 namespace xsdmill::dom {
-
-Ref<IDOMNamedNodeMap> DocumentType::Entities()
-{
-    auto& rare = Rare();
-    if (!rare.entities)
-        rare.entities = std::make_unique<NamedChainMap>(*this, m_entities);
-    return Ref<IDOMNamedNodeMap>(rare.entities.get());
-}
-
-Ref<IDOMNamedNodeMap> DocumentType::Notations()
-{
-    auto& rare = Rare();
-    if (!rare.notations)
-        rare.notations = std::make_unique<NamedChainMap>(*this, m_notations);
-    return Ref<IDOMNamedNodeMap>(rare.notations.get());
-}
 
 } // namespace xsdmill::dom

@@ -3,7 +3,7 @@
 // The node lists and named node maps the engine hands out. A node's child list and its maps
 // are made once and live as long as the node: their reference counts are the node's.
 
-#include "xsdmill/xml/dom/Nodes.h"
+#include "xsdmill/xml/dom/Attr.h"
 
 namespace xsdmill::dom {
 
@@ -71,7 +71,7 @@ private:
 // The entities or notations of a document type: read only.
 class NamedChainMap final : public IDOMNamedNodeMap {
 public:
-    NamedChainMap(Node& owner, NodeChain& chain)
+    NamedChainMap(Node& owner, const NodeChain& chain)
         : m_owner(owner)
         , m_chain(chain)
     {
@@ -90,7 +90,7 @@ public:
 
 private:
     Node& m_owner;
-    NodeChain& m_chain;
+    const NodeChain& m_chain;
 };
 
 struct NodeRareData {

@@ -4,7 +4,10 @@
 #include "xsdmill/base/Format.h"
 #include "xsdmill/xml/dom/EngineMessages.h"
 #include "xsdmill/xml/dom/NameChecks.h"
-#include "xsdmill/xml/dom/Nodes.h"
+#include "xsdmill/xml/dom/CharacterData.h"
+#include "xsdmill/xml/dom/Document.h"
+#include "xsdmill/xml/dom/DocumentType.h"
+#include "xsdmill/xml/dom/Element.h"
 #include "xsdmill/xml/dom/Serializer.h"
 
 #include <libxml/SAX2.h>
@@ -15,6 +18,8 @@
 #include <libxml/xmlerror.h>
 
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -165,9 +170,49 @@ void DumpAttributeDeclaration(xmlBufferPtr buffer, xmlDocPtr libxmlDocument, xml
     declaration->defaultValue = value;
 }
 
+// Owners of what libxml2 allocates, so that every path out of a load frees it.
+struct ParserContextFree {
+    void operator()(xmlParserCtxtPtr context) const
+    {
+        if (context->myDoc)
+            xmlFreeDoc(context->myDoc);
+        xmlFreeParserCtxt(context);
+    }
+};
+using ParserContextOwner = std::unique_ptr<xmlParserCtxt, ParserContextFree>;
+
+struct BufferFree {
+    void operator()(xmlBufferPtr buffer) const { xmlBufferFree(buffer); }
+};
+using BufferOwner = std::unique_ptr<xmlBuffer, BufferFree>;
+
 class Builder;
+// The builder of this thread's load, for the callbacks that get no context of ours (the
+// error handler and the entity loader among them).
 thread_local Builder* t_builder = nullptr;
 xmlExternalEntityLoader g_previousLoader = nullptr;
+CallbackProbe g_callbackProbe = nullptr;
+
+void ProbeCallback(const char* callback)
+{
+    if (g_callbackProbe)
+        g_callbackProbe(callback);
+}
+
+// Makes `builder` this thread's for a scope, and the one before it again afterwards.
+class CurrentBuilderScope {
+public:
+    explicit CurrentBuilderScope(Builder* builder)
+        : m_outer(std::exchange(t_builder, builder))
+    {
+    }
+    ~CurrentBuilderScope() { t_builder = m_outer; }
+    CurrentBuilderScope(const CurrentBuilderScope&) = delete;
+    CurrentBuilderScope& operator=(const CurrentBuilderScope&) = delete;
+
+private:
+    Builder* m_outer;
+};
 
 struct NameKey {
     const xmlChar* localName;
@@ -213,6 +258,17 @@ public:
     void EndDocument() { FlushText(); }
     void Error(const xmlError& error);
     void Fail(const WideString& reason);
+    // A C++ failure inside a callback: it must not unwind through libxml2's frames, so the
+    // parser is stopped and the failure raised again once libxml2 has returned.
+    void Abort(std::exception_ptr failure);
+    // The same for the input's read function, which answers the failure to libxml2 itself:
+    // stopping the parser from inside its read leaves libxml2 reading a freed buffer.
+    void RecordReadFailure(std::exception_ptr failure)
+    {
+        if (!m_failure)
+            m_failure = std::move(failure);
+    }
+    bool Aborted() const { return m_failure != nullptr; }
 
     bool ResolveExternals() const { return m_resolveExternals; }
     bool Validating() const { return m_validate; }
@@ -256,6 +312,7 @@ private:
     WideString m_notationText;
     bool m_failed { false };
     bool m_namespaceError { false };
+    std::exception_ptr m_failure;
     ParseErrorInfo m_error;
 };
 
@@ -384,8 +441,8 @@ void Builder::EndElement()
 {
     FlushText();
     m_lastCData = nullptr;
-    if (m_current->m_parent)
-        m_current = m_current->m_parent;
+    if (m_current->Parent())
+        m_current = m_current->Parent();
     if (!m_preserveStack.empty()) {
         m_preserve = m_preserveStack.back();
         m_preserveStack.pop_back();
@@ -492,12 +549,23 @@ void Builder::Fail(const WideString& reason)
         xmlStopParser(m_context);
 }
 
+void Builder::Abort(std::exception_ptr failure)
+{
+    if (!m_failure)
+        m_failure = std::move(failure);
+    if (m_context)
+        xmlStopParser(m_context);
+}
+
 void Builder::FinishDocumentType(xmlDocPtr libxmlDocument)
 {
     if (!m_doctype || !libxmlDocument || !libxmlDocument->intSubset)
         return;
     xmlDtdPtr dtd = libxmlDocument->intSubset;
-    xmlBufferPtr buffer = xmlBufferCreate();
+    BufferOwner owner(xmlBufferCreate());
+    xmlBufferPtr buffer = owner.get();
+    if (!buffer)
+        throw std::bad_alloc();
     for (xmlNodePtr node = dtd->children; node; node = node->next) {
         if (node->type == XML_ENTITY_DECL) {
             auto* declaration = reinterpret_cast<xmlEntityPtr>(node);
@@ -510,8 +578,7 @@ void Builder::FinishDocumentType(xmlDocPtr libxmlDocument)
                     entity->m_notationName = WideFromXml(declaration->content);
                 else if (declaration->etype == XML_INTERNAL_GENERAL_ENTITY)
                     entity->m_value = WideFromXml(declaration->content);
-                m_doctype->m_entities.Append(entity);
-                entity->m_parent = m_doctype;
+                m_doctype->AppendEntity(entity);
             }
         }
         if (node->type == XML_ATTRIBUTE_DECL)
@@ -520,64 +587,77 @@ void Builder::FinishDocumentType(xmlDocPtr libxmlDocument)
             xmlNodeDump(buffer, libxmlDocument, node, 0, 0);
     }
     if (dtd->notations) {
+        // libxml2 keeps notations apart from the other declarations, in a hash table: the
+        // scan only collects them, and their nodes and text are made here.
+        struct Scan {
+            std::vector<xmlNotationPtr> notations;
+            std::exception_ptr failure;
+        } scan;
         xmlHashScan(static_cast<xmlHashTablePtr>(dtd->notations), [](void* payload, void* data, const xmlChar*) {
-            auto* declaration = static_cast<xmlNotationPtr>(payload);
-            auto* builder = static_cast<Builder*>(data);
-            auto& document = builder->m_document;
-            auto* notation = MakeNode<Notation>(document, document.Names().Intern(WideFromXml(declaration->name)));
+            auto& scan = *static_cast<Scan*>(data);
+            if (scan.failure)
+                return;
+            try {
+                ProbeCallback("notation scan");
+                scan.notations.push_back(static_cast<xmlNotationPtr>(payload));
+            } catch (...) {
+                scan.failure = std::current_exception();
+            }
+        }, &scan);
+        if (scan.failure)
+            std::rethrow_exception(scan.failure);
+        for (xmlNotationPtr declaration : scan.notations) {
+            auto* notation = MakeNode<Notation>(m_document, m_document.Names().Intern(WideFromXml(declaration->name)));
             notation->m_publicId = WideFromXml(declaration->PublicID);
             notation->m_systemId = WideFromXml(declaration->SystemID);
-            builder->m_doctype->m_notations.Append(notation);
-            notation->m_parent = builder->m_doctype;
-            // libxml2 keeps notations apart from the other declarations: their text is added here.
-            builder->m_notationText += SerializeToText(*notation) + u"\n";
-        }, this);
+            m_doctype->AppendNotation(notation);
+            m_notationText += SerializeToText(*notation) + u"\n";
+        }
     }
-    m_doctype->m_internalSubset = WideFromXml(xmlBufferContent(buffer)) + m_notationText;
-    while (!m_doctype->m_internalSubset.empty() && m_doctype->m_internalSubset.back() == u'\n')
-        m_doctype->m_internalSubset.pop_back();
-    xmlBufferFree(buffer);
+    WideString subset = WideFromXml(xmlBufferContent(buffer)) + m_notationText;
+    while (!subset.empty() && subset.back() == u'\n')
+        subset.pop_back();
+    m_doctype->m_internalSubset = std::move(subset);
 }
 
 // The SAX handlers: each passes the event to the builder of this thread's parse, keeps the
 // document type declarations in libxml2's own DTD (entities are looked up there), and feeds
 // libxml2's tree as well when validating, since its validation runs on that tree.
 template<typename Function>
-void Guarded(Function function)
+void Guarded(const char* callback, Function function)
 {
     Builder* builder = t_builder;
-    if (!builder)
+    if (!builder || builder->Aborted())
         return;
     try {
+        ProbeCallback(callback);
         function(*builder);
-    } catch (const Exception& exception) {
-        builder->Fail(exception.Message());
-    } catch (const std::exception& exception) {
-        builder->Fail(WideFromUtf8(exception.what()));
+    } catch (...) {
+        builder->Abort(std::current_exception());
     }
 }
 
 void OnStartDocument(void* context)
 {
     xmlSAX2StartDocument(context);
-    Guarded([&](Builder& builder) { builder.StartDocument(static_cast<xmlParserCtxtPtr>(context)); });
+    Guarded("start document", [&](Builder& builder) { builder.StartDocument(static_cast<xmlParserCtxtPtr>(context)); });
 }
 
 void OnEndDocument(void* context)
 {
     xmlSAX2EndDocument(context);
-    Guarded([&](Builder& builder) { builder.EndDocument(); });
+    Guarded("end document", [&](Builder& builder) { builder.EndDocument(); });
 }
 
 void OnInternalSubset(void* context, const xmlChar* name, const xmlChar* externalId, const xmlChar* systemId)
 {
     xmlSAX2InternalSubset(context, name, externalId, systemId);
-    Guarded([&](Builder& builder) { builder.InternalSubset(name, externalId, systemId); });
+    Guarded("internal subset", [&](Builder& builder) { builder.InternalSubset(name, externalId, systemId); });
 }
 
 void OnStartElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount, const xmlChar** attributes)
 {
-    Guarded([&](Builder& builder) {
+    Guarded("start element", [&](Builder& builder) {
         if (builder.Validating())
             xmlSAX2StartElementNs(context, localName, prefix, uri, namespaceCount, namespaces, attributeCount, defaultedCount, attributes);
         builder.StartElement(static_cast<xmlParserCtxtPtr>(context), localName, prefix, uri, namespaceCount, namespaces, attributeCount, defaultedCount, attributes);
@@ -586,7 +666,7 @@ void OnStartElement(void* context, const xmlChar* localName, const xmlChar* pref
 
 void OnEndElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri)
 {
-    Guarded([&](Builder& builder) {
+    Guarded("end element", [&](Builder& builder) {
         if (builder.Validating())
             xmlSAX2EndElementNs(context, localName, prefix, uri);
         builder.EndElement();
@@ -595,7 +675,7 @@ void OnEndElement(void* context, const xmlChar* localName, const xmlChar* prefix
 
 void OnCharacters(void* context, const xmlChar* text, int length)
 {
-    Guarded([&](Builder& builder) {
+    Guarded("characters", [&](Builder& builder) {
         if (builder.Validating())
             xmlSAX2Characters(context, text, length);
         builder.Characters(text, length);
@@ -604,7 +684,7 @@ void OnCharacters(void* context, const xmlChar* text, int length)
 
 void OnCDataBlock(void* context, const xmlChar* text, int length)
 {
-    Guarded([&](Builder& builder) {
+    Guarded("CDATA block", [&](Builder& builder) {
         if (builder.Validating())
             xmlSAX2CDataBlock(context, text, length);
         builder.CDataBlock(text, length);
@@ -617,7 +697,7 @@ void OnComment(void* context, const xmlChar* text)
         xmlSAX2Comment(context, text);
         return;
     }
-    Guarded([&](Builder& builder) { builder.Comment(text); });
+    Guarded("comment", [&](Builder& builder) { builder.Comment(text); });
 }
 
 void OnInstruction(void* context, const xmlChar* target, const xmlChar* data)
@@ -626,12 +706,12 @@ void OnInstruction(void* context, const xmlChar* target, const xmlChar* data)
         xmlSAX2ProcessingInstruction(context, target, data);
         return;
     }
-    Guarded([&](Builder& builder) { builder.Instruction(target, data); });
+    Guarded("processing instruction", [&](Builder& builder) { builder.Instruction(target, data); });
 }
 
 void OnReference(void* context, const xmlChar* name)
 {
-    Guarded([&](Builder& builder) {
+    Guarded("reference", [&](Builder& builder) {
         if (builder.Validating())
             xmlSAX2Reference(context, name);
         builder.Reference(static_cast<xmlParserCtxtPtr>(context), name);
@@ -641,7 +721,7 @@ void OnReference(void* context, const xmlChar* name)
 void OnStructuredError(void*, xmlErrorPtr error)
 {
     if (error)
-        Guarded([&](Builder& builder) { builder.Error(*error); });
+        Guarded("error", [&](Builder& builder) { builder.Error(*error); });
 }
 
 const xmlSAXHandler& Handler()
@@ -675,10 +755,11 @@ const xmlSAXHandler& Handler()
 int ReadInput(void* context, char* buffer, int length)
 {
     try {
+        ProbeCallback("read");
         return static_cast<InputReader*>(context)->Read(buffer, length);
-    } catch (const Exception& exception) {
+    } catch (...) {
         if (t_builder)
-            t_builder->Fail(exception.Message());
+            t_builder->RecordReadFailure(std::current_exception());
         return -1;
     }
 }
@@ -689,14 +770,19 @@ bool Builder::Run(InputReader& reader, bool textInput)
     m_document.RenewArena();
     m_reader = &reader;
     xmlSAXHandler handler = Handler();
-    m_context = xmlCreateIOParserCtxt(&handler, nullptr, ReadInput, nullptr, &reader, XML_CHAR_ENCODING_NONE);
-    if (!m_context) {
+    // The builder is this thread's from the first read, which creating the context may make.
+    CurrentBuilderScope current(this);
+    ParserContextOwner context(xmlCreateIOParserCtxt(&handler, nullptr, ReadInput, nullptr, &reader, XML_CHAR_ENCODING_NONE));
+    if (!context) {
+        if (m_failure)
+            std::rethrow_exception(m_failure);
         m_error.code = XML_ERR_NO_MEMORY;
         m_error.reason = u"The parser cannot be created";
         m_error.url = m_url;
         m_document.m_error = m_error;
         return false;
     }
+    m_context = context.get();
     // Entities are expanded within libxml2's bounds on amplification (no XML_PARSE_HUGE), the
     // network is never used, and the external subset is read only when externals are resolved.
     int options = XML_PARSE_NOENT | XML_PARSE_DTDATTR | XML_PARSE_NONET;
@@ -713,20 +799,26 @@ bool Builder::Run(InputReader& reader, bool textInput)
             xmlFree(const_cast<char*>(m_context->input->filename));
         m_context->input->filename = reinterpret_cast<char*>(xmlStrdup(reinterpret_cast<const xmlChar*>(url.c_str())));
     }
-    Builder* outer = t_builder;
-    t_builder = this;
     xmlParseDocument(m_context);
-    t_builder = outer;
 
-    bool namespacesWellFormed = m_context->nsWellFormed || !m_namespaceError;
-    bool loaded = !m_failed && m_context->wellFormed && namespacesWellFormed && (!m_validate || m_context->valid);
-    if (loaded) {
-        try {
+    bool loaded = false;
+    try {
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        bool namespacesWellFormed = m_context->nsWellFormed || !m_namespaceError;
+        loaded = !m_failed && m_context->wellFormed && namespacesWellFormed && (!m_validate || m_context->valid);
+        if (loaded)
             FinishDocumentType(m_context->myDoc);
-        } catch (const Exception& exception) {
-            Fail(exception.Message());
-            loaded = false;
-        }
+    } catch (...) {
+        // The document holds nothing of a load that failed this way; the failure goes on to
+        // the caller as it was raised.
+        m_context = nullptr;
+        context.reset();
+        m_document.RemoveAllChildren();
+        m_document.m_error = ParseErrorInfo();
+        m_document.m_error.code = XML_ERR_INTERNAL_ERROR;
+        m_document.m_error.url = m_url;
+        throw;
     }
     if (!loaded && m_error.code == 0) {
         xmlErrorPtr last = xmlCtxtGetLastError(m_context);
@@ -738,12 +830,8 @@ bool Builder::Run(InputReader& reader, bool textInput)
             m_error.url = m_url;
         }
     }
-    if (m_context->myDoc) {
-        xmlFreeDoc(m_context->myDoc);
-        m_context->myDoc = nullptr;
-    }
-    xmlFreeParserCtxt(m_context);
     m_context = nullptr;
+    context.reset();
     if (!loaded)
         m_document.RemoveAllChildren();
     m_document.m_error = loaded ? ParseErrorInfo() : m_error;
@@ -755,7 +843,13 @@ xmlParserInputPtr GuardedEntityLoader(const char* url, const char* id, xmlParser
     Builder* builder = t_builder;
     if (!builder)
         return g_previousLoader ? g_previousLoader(url, id, context) : nullptr;
-    if (!builder->ResolveExternals())
+    try {
+        ProbeCallback("entity loader");
+    } catch (...) {
+        builder->Abort(std::current_exception());
+        return nullptr;
+    }
+    if (builder->Aborted() || !builder->ResolveExternals())
         return nullptr;
     return xmlNoNetExternalEntityLoader(url, id, context);
 }
@@ -790,6 +884,11 @@ bool ParseText(Document& document, const WideString& text)
 {
     MemoryReader reader(Utf8FromWide(text));
     return Builder(document, WideString()).Run(reader, true);
+}
+
+void SetCallbackProbeForTesting(CallbackProbe probe)
+{
+    g_callbackProbe = probe;
 }
 
 void InstallExternalEntityGuard()

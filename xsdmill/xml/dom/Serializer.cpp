@@ -3,10 +3,14 @@
 #include "xsdmill/base/Exception.h"
 #include "xsdmill/xml/dom/EngineMessages.h"
 #include "xsdmill/xml/dom/NameChecks.h"
-#include "xsdmill/xml/dom/Nodes.h"
+#include "xsdmill/xml/dom/CharacterData.h"
+#include "xsdmill/xml/dom/Document.h"
+#include "xsdmill/xml/dom/DocumentType.h"
+#include "xsdmill/xml/dom/Element.h"
 #include "xsdmill/xml/dom/OutputEncoding.h"
 
 #include <cstdio>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -156,12 +160,12 @@ public:
     void WriteTopLevel(Node& node)
     {
         if (node.Kind() == DOCUMENT_NODE) {
-            for (Node* child = node.FirstChildNode(); child; child = child->m_next) {
+            for (Node* child = node.FirstChildNode(); child; child = child->Next()) {
                 WriteSubtree(*child);
                 m_out.Markup(u"\r\n");
             }
         } else if (node.Kind() == DOCUMENT_FRAGMENT_NODE) {
-            for (Node* child = node.FirstChildNode(); child; child = child->m_next)
+            for (Node* child = node.FirstChildNode(); child; child = child->Next())
                 WriteSubtree(*child);
         } else {
             WriteSubtree(node);
@@ -174,37 +178,43 @@ private:
         WideString uri;
     };
 
+    // An element being written: where its namespace bindings begin, and the prefix its name
+    // is written with when that is not its own.
+    struct OpenElement {
+        size_t bindingMark;
+        std::optional<WideStringView> writtenPrefix;
+    };
+
     void WriteSubtree(Node& top)
     {
-        // Marks of the namespace bindings of the open elements.
-        std::vector<size_t> openElements;
+        std::vector<OpenElement> openElements;
         Node* node = &top;
         for (;;) {
             if (node->Kind() == ELEMENT_NODE) {
                 auto& element = static_cast<Element&>(*node);
-                openElements.push_back(m_bindings.size());
-                StartTag(element);
-                if (Node* child = element.m_children.first) {
+                openElements.push_back({ m_bindings.size(), std::nullopt });
+                StartTag(element, openElements.back().writtenPrefix);
+                if (Node* child = element.FirstChildNode()) {
                     m_out.Markup(u'>');
                     node = child;
                     continue;
                 }
                 m_out.Markup(u"/>");
-                m_bindings.resize(openElements.back());
+                m_bindings.resize(openElements.back().bindingMark);
                 openElements.pop_back();
             } else {
                 WriteLeaf(*node);
             }
             // Up to the next node in document order, closing the elements left behind.
-            while (node != &top && !node->m_next) {
-                node = node->m_parent;
-                EndTag(static_cast<Element&>(*node));
-                m_bindings.resize(openElements.back());
+            while (node != &top && !node->Next()) {
+                node = node->Parent();
+                EndTag(static_cast<Element&>(*node), openElements.back().writtenPrefix);
+                m_bindings.resize(openElements.back().bindingMark);
                 openElements.pop_back();
             }
             if (node == &top)
                 return;
-            node = node->m_next;
+            node = node->Next();
         }
     }
 
@@ -219,10 +229,61 @@ private:
         return std::nullopt;
     }
 
-    void StartTag(Element& element)
+    bool DeclaredSince(size_t mark, WideStringView prefix) const
     {
-        m_out.Markup(u'<');
-        m_out.Markup(element.m_name->qualified);
+        for (size_t i = mark; i < m_bindings.size(); ++i) {
+            if (m_bindings[i].prefix == prefix)
+                return true;
+        }
+        return false;
+    }
+
+    void Declare(WideStringView prefix, WideStringView uri)
+    {
+        m_bindings.push_back({ prefix, WideString(uri) });
+        m_declarations.push_back(m_bindings.size() - 1);
+    }
+
+    // A prefix for `uri` when the name's own prefix is declared on this element for another
+    // namespace: one already in scope for it, or a new one declared here.
+    WideStringView SubstitutePrefix(size_t mark, WideStringView uri)
+    {
+        for (auto binding = m_bindings.rbegin(); binding != m_bindings.rend(); ++binding) {
+            if (!binding->prefix.empty() && binding->uri == uri && Lookup(binding->prefix) == uri)
+                return binding->prefix;
+        }
+        for (unsigned n = 0;; ++n) {
+            WideString candidate = u"ns" + ToWideDecimal(n);
+            if (!Lookup(candidate) && !DeclaredSince(mark, candidate)) {
+                WideStringView prefix = m_generatedPrefixes.emplace_back(std::move(candidate));
+                Declare(prefix, uri);
+                return prefix;
+            }
+        }
+    }
+
+    void WriteName(const QualifiedName& name, const std::optional<WideStringView>& writtenPrefix)
+    {
+        if (!writtenPrefix) {
+            m_out.Markup(name.qualified);
+            return;
+        }
+        m_out.Markup(*writtenPrefix);
+        m_out.Markup(u':');
+        m_out.Markup(name.localName);
+    }
+
+    // The namespace declarations of a start tag. Those written explicitly on the element (its
+    // xmlns attributes) win, as MSXML writes them. A name of the element or of an attribute
+    // whose prefix is not bound to its namespace gets a declaration of that prefix, unless the
+    // prefix is already declared on this element for another namespace: then the name is
+    // written with another prefix, one in scope for its namespace or a new "nsN". An element in
+    // no namespace has no prefix to change: under an explicit default declaration on itself it
+    // reads back in that namespace. So no start tag declares a prefix twice, and every saved
+    // document loads again with the namespaces of its names kept wherever that can be.
+    void StartTag(Element& element, std::optional<WideStringView>& elementPrefix)
+    {
+        size_t mark = m_bindings.size();
         int attributeCount = element.AttributeCount();
         for (int i = 0; i < attributeCount; ++i) {
             const AttributeSlot& slot = element.SlotAt(i);
@@ -232,25 +293,34 @@ private:
             }
         }
         m_declarations.clear();
-        auto require = [&](WideStringView prefix, WideStringView uri) {
+        m_renamedAttributes.clear();
+        // Answers the prefix to write the name with when it is not its own.
+        auto require = [&](WideStringView prefix, WideStringView uri) -> std::optional<WideStringView> {
             if (prefix == u"xml" || prefix == u"xmlns")
-                return;
+                return std::nullopt;
             auto bound = Lookup(prefix);
             if (bound && *bound == uri)
-                return;
-            m_bindings.push_back({ prefix, WideString(uri) });
-            m_declarations.push_back(m_bindings.size() - 1);
+                return std::nullopt;
+            if (!DeclaredSince(mark, prefix)) {
+                Declare(prefix, uri);
+                return std::nullopt;
+            }
+            if (uri.empty())
+                return std::nullopt;
+            return SubstitutePrefix(mark, uri);
         };
         const QualifiedName& name = *element.m_name;
-        if (!name.namespaceURI.empty())
-            require(name.prefix, name.namespaceURI);
-        else if (name.prefix.empty())
-            require(WideStringView(), WideStringView());
+        if (!name.namespaceURI.empty() || name.prefix.empty())
+            elementPrefix = require(name.prefix, name.namespaceURI);
         for (int i = 0; i < attributeCount; ++i) {
             const QualifiedName& attributeName = *element.SlotAt(i).name;
-            if (!attributeName.prefix.empty() && !attributeName.namespaceURI.empty() && attributeName.namespaceURI != XmlnsNamespaceURI)
-                require(attributeName.prefix, attributeName.namespaceURI);
+            if (!attributeName.prefix.empty() && !attributeName.namespaceURI.empty() && attributeName.namespaceURI != XmlnsNamespaceURI) {
+                if (auto prefix = require(attributeName.prefix, attributeName.namespaceURI))
+                    m_renamedAttributes.push_back({ i, *prefix });
+            }
         }
+        m_out.Markup(u'<');
+        WriteName(name, elementPrefix);
         for (size_t index : m_declarations) {
             const Binding& binding = m_bindings[index];
             m_out.Markup(binding.prefix.empty() ? WideStringView(u" xmlns") : WideStringView(u" xmlns:"));
@@ -259,20 +329,24 @@ private:
             m_out.Escaped(binding.uri, true);
             m_out.Markup(u'"');
         }
+        size_t renamed = 0;
         for (int i = 0; i < attributeCount; ++i) {
             const AttributeSlot& slot = element.SlotAt(i);
             m_out.Markup(u' ');
-            m_out.Markup(slot.name->qualified);
+            if (renamed < m_renamedAttributes.size() && m_renamedAttributes[renamed].index == i)
+                WriteName(*slot.name, m_renamedAttributes[renamed++].prefix);
+            else
+                m_out.Markup(slot.name->qualified);
             m_out.Markup(u"=\"");
             m_out.Escaped(slot.value, true);
             m_out.Markup(u'"');
         }
     }
 
-    void EndTag(Element& element)
+    void EndTag(Element& element, const std::optional<WideStringView>& writtenPrefix)
     {
         m_out.Markup(u"</");
-        m_out.Markup(element.m_name->qualified);
+        WriteName(*element.m_name, writtenPrefix);
         m_out.Markup(u'>');
     }
 
@@ -398,9 +472,17 @@ private:
         }
     }
 
+    struct RenamedAttribute {
+        int index;
+        WideStringView prefix;
+    };
+
     Output& m_out;
     std::vector<Binding> m_bindings;
     std::vector<size_t> m_declarations;
+    std::vector<RenamedAttribute> m_renamedAttributes;
+    // The prefixes made up for names whose own prefix was taken, for the whole write.
+    std::deque<WideString> m_generatedPrefixes;
 };
 
 } // namespace
@@ -441,7 +523,7 @@ WideString PseudoAttribute(WideStringView declaration, WideStringView name)
 
 WideString DeclaredEncoding(Document& document)
 {
-    Node* first = document.m_children.first;
+    Node* first = document.FirstChildNode();
     if (!first || first->Kind() != PROCESSING_INSTRUCTION_NODE)
         return {};
     auto* declaration = static_cast<ProcessingInstruction*>(first);

@@ -2,7 +2,6 @@
 
 #include "xsdmill/xml/idom/DOMMessages.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace xsdmill {
@@ -11,51 +10,50 @@ Guid DOMDocumentClassID {};
 
 namespace {
 
-std::vector<TDOMVendor*>* g_vendors;
+// The registry's whole state. It is made on first use, whenever that is (a start-up guard in
+// another file's static initialisation included: the pointer is set before any code runs),
+// and freed by ReleaseVendorRegistry.
+struct VendorRegistry {
+    std::vector<TDOMVendor*> vendors;
+    NarrowString defaultName;
+};
 
-// A function-local static, so that a start-up guard in another file's static initialisation
-// finds it constructed.
-NarrowString& DefaultName()
-{
-    static NarrowString name;
-    return name;
-}
+VendorRegistry* g_registry;
 
-std::vector<TDOMVendor*>& Vendors()
+VendorRegistry& Registry()
 {
-    if (!g_vendors)
-        g_vendors = new std::vector<TDOMVendor*>;
-    return *g_vendors;
+    if (!g_registry)
+        g_registry = new VendorRegistry;
+    return *g_registry;
 }
 
 } // namespace
 
 void AddVendor(TDOMVendor* vendor)
 {
+    auto& vendors = Registry().vendors;
     NarrowString description = vendor->VendorDescription();
-    for (auto* registered : Vendors()) {
+    for (auto* registered : vendors) {
         if (registered->VendorDescription() == description)
             throw Exception(Format(DOMMessages::VendorAlreadyRegistered, WideFromNarrow(description)));
     }
-    Vendors().push_back(vendor);
+    vendors.push_back(vendor);
 }
 
 void RemoveVendor(TDOMVendor* vendor)
 {
-    if (!g_vendors)
+    if (!g_registry)
         return;
-    auto found = std::find(g_vendors->begin(), g_vendors->end(), vendor);
-    if (found != g_vendors->end())
-        g_vendors->erase(found);
+    std::erase(g_registry->vendors, vendor);
 }
 
 TDOMVendor* VendorByName(const NarrowString& name)
 {
-    NarrowString wanted = name.empty() ? DefaultName() : name;
-    auto& vendors = Vendors();
-    if (wanted.empty() && !vendors.empty())
-        return vendors.front();
-    for (auto* vendor : vendors) {
+    auto& registry = Registry();
+    const NarrowString& wanted = name.empty() ? registry.defaultName : name;
+    if (wanted.empty() && !registry.vendors.empty())
+        return registry.vendors.front();
+    for (auto* vendor : registry.vendors) {
         if (vendor->VendorDescription() == wanted)
             return vendor;
     }
@@ -69,19 +67,18 @@ Ref<IDOMImplementation> ImplementationByVendorName(const NarrowString& name)
 
 const NarrowString& DefaultVendorName()
 {
-    return DefaultName();
+    return Registry().defaultName;
 }
 
 void SetDefaultVendorName(const NarrowString& name)
 {
-    DefaultName() = name;
+    Registry().defaultName = name;
 }
 
 void ReleaseVendorRegistry()
 {
-    delete g_vendors;
-    g_vendors = nullptr;
-    DefaultName().clear();
+    delete g_registry;
+    g_registry = nullptr;
 }
 
 void RaiseNotSupported(const WideString& member, const WideString& vendor)

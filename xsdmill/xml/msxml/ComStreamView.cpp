@@ -26,19 +26,22 @@ void ComStreamView::RethrowFailure()
 }
 
 // Called from inside a catch block: keeps the failure and answers it as error information.
-HRESULT ComStreamView::Fail(HRESULT result)
+// Nothing may leave a COM method but its result, not even a shortage of memory for the message.
+HRESULT ComStreamView::Fail(HRESULT result) noexcept
 {
-    std::exception_ptr failure = std::current_exception();
-    try {
-        throw;
-    } catch (const Exception& exception) {
-        SetErrorInfoMessage(exception.Message());
-    } catch (const std::exception& exception) {
-        SetErrorInfoMessage(WideFromUtf8(exception.what()));
-    } catch (...) {
-    }
     if (!m_failure)
-        m_failure = failure;
+        m_failure = std::current_exception();
+    try {
+        try {
+            throw;
+        } catch (const Exception& exception) {
+            SetErrorInfoMessage(exception.Message());
+        } catch (const std::exception& exception) {
+            SetErrorInfoMessage(WideFromUtf8(exception.what()));
+        }
+    } catch (...) {
+        // MSXML has the result code alone; the failure itself is kept for the caller.
+    }
     return result;
 }
 

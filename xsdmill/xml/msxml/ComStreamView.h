@@ -42,7 +42,7 @@ public:
 private:
     explicit ComStreamView(Stream& stream);
     ~ComStreamView() = default;
-    HRESULT Fail(HRESULT result);
+    HRESULT Fail(HRESULT result) noexcept;
 
     LONG m_refCount { 1 };
     Stream& m_stream;

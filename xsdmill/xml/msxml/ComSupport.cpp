@@ -120,6 +120,7 @@ WideString ComVariant::Text(const char* member) const
         break;
     }
     ComVariant text;
+    ClearErrorInfo();
     Check(VariantChangeType(text.Out(), const_cast<VARIANT*>(&m_value), 0, VT_BSTR), member);
     return WideFromBstr(V_BSTR(&text.m_value));
 }
@@ -154,7 +155,7 @@ WideString SystemText(HRESULT result)
 
 } // namespace
 
-void ThrowOleError(HRESULT result, const char* member)
+EOleError OleErrorOf(HRESULT result, const char* member)
 {
     WideString message = TakeErrorDescription();
     while (!message.empty() && (message.back() == u'\r' || message.back() == u'\n'))
@@ -165,7 +166,7 @@ void ThrowOleError(HRESULT result, const char* member)
         message = system.empty() ? Format(MSXMLMessages::FailureWithoutText, name, static_cast<long>(result))
                                  : Format(MSXMLMessages::FailureWithSystemText, system, name, static_cast<long>(result));
     }
-    throw EOleError(std::move(message), result);
+    return EOleError(std::move(message), result);
 }
 
 void SetErrorInfoMessage(const WideString& message)

@@ -170,10 +170,39 @@ private:
     HRESULT m_code;
 };
 
-// Throws EOleError for a failure result. The message is the description in the thread's error
-// information (MSXML's own words); without one, the system's text for the code with the member
-// that failed.
-[[noreturn]] void ThrowOleError(HRESULT result, const char* member);
+// The EOleError of a failure result. The message is the description in the thread's error
+// information (MSXML's own words), which is taken from the thread; without one, the system's
+// text for the code with the member that failed.
+EOleError OleErrorOf(HRESULT result, const char* member);
+
+[[noreturn]] inline void ThrowOleError(HRESULT result, const char* member)
+{
+    throw OleErrorOf(result, member);
+}
+
+// Clears the thread's error information, so that what a failure finds there afterwards was left
+// by the failing call itself and not by an earlier failure that nobody collected. MSXML sets no
+// error information for many of its failures (Wine's for none), so a stale one would otherwise
+// describe an unrelated failure.
+inline void ClearErrorInfo()
+{
+    SetErrorInfo(0, nullptr);
+}
+
+// The object of one COM call whose result is checked, with the thread's error information
+// cleared first: Check(Call(node)->get_nodeName(name.Out()), "nodeName").
+template<typename T>
+T* Call(T* object)
+{
+    ClearErrorInfo();
+    return object;
+}
+
+template<typename T>
+T* Call(const ComRef<T>& object)
+{
+    return Call(object.get());
+}
 
 inline void Check(HRESULT result, const char* member)
 {

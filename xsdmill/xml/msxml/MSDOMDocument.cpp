@@ -17,13 +17,13 @@ bool TMSDOMImplementation::HasFeature(const WideString& feature, const WideStrin
 {
     ComRef<IXMLDOMImplementation> implementation = m_implementation;
     if (!implementation) {
-        auto document = ComRef<IXMLDOMDocument>::Adopt(DocumentFactory());
-        Check(document->get_implementation(implementation.Out()), "implementation");
+        ComRef<IXMLDOMDocument> document = DocumentFactory();
+        Check(Call(document)->get_implementation(implementation.Out()), "implementation");
         if (!implementation)
             throw EInterfaceNotSupported();
     }
     VARIANT_BOOL result = VARIANT_FALSE;
-    Check(implementation->hasFeature(Bstr(feature), Bstr(version), &result), "hasFeature");
+    Check(Call(implementation)->hasFeature(Bstr(feature), Bstr(version), &result), "hasFeature");
     return result != VARIANT_FALSE;
 }
 
@@ -36,7 +36,7 @@ Ref<IDOMDocumentType> TMSDOMImplementation::CreateDocumentType(const WideString&
 // is empty.
 Ref<IDOMDocument> TMSDOMImplementation::CreateDocument(const WideString&, const WideString&, IDOMDocumentType*)
 {
-    auto document = ComRef<IXMLDOMDocument>::Adopt(DocumentFactory());
+    ComRef<IXMLDOMDocument> document = DocumentFactory();
     return Ref<IDOMDocument>(MakeRef<TMSDOMDocument>(static_cast<IXMLDOMNode*>(document.get())));
 }
 
@@ -49,14 +49,14 @@ TMSDOMDocument::TMSDOMDocument(IXMLDOMNode* node)
 Ref<IDOMDocumentType> TMSDOMDocument::Doctype()
 {
     ComRef<IXMLDOMDocumentType> doctype;
-    Check(m_document->get_doctype(doctype.Out()), "doctype");
+    Check(Call(m_document)->get_doctype(doctype.Out()), "doctype");
     return WrapMSXMLNodeAs<IDOMDocumentType>(doctype.get());
 }
 
 Ref<IDOMImplementation> TMSDOMDocument::Implementation()
 {
     ComRef<IXMLDOMImplementation> implementation;
-    Check(m_document->get_implementation(implementation.Out()), "implementation");
+    Check(Call(m_document)->get_implementation(implementation.Out()), "implementation");
     if (!implementation)
         return nullptr;
     return Ref<IDOMImplementation>(MakeRef<TMSDOMImplementation>(implementation.get()));
@@ -65,76 +65,76 @@ Ref<IDOMImplementation> TMSDOMDocument::Implementation()
 Ref<IDOMElement> TMSDOMDocument::DocumentElement()
 {
     ComRef<IXMLDOMElement> element;
-    Check(m_document->get_documentElement(element.Out()), "documentElement");
+    Check(Call(m_document)->get_documentElement(element.Out()), "documentElement");
     return WrapMSXMLNodeAs<IDOMElement>(element.get());
 }
 
 void TMSDOMDocument::SetDocumentElement(IDOMElement* element)
 {
     auto msxmlElement = MSXMLNodeOfAs<IXMLDOMElement>(element, IID_IXMLDOMElement);
-    Check(m_document->putref_documentElement(msxmlElement.get()), "documentElement");
+    Check(Call(m_document)->putref_documentElement(msxmlElement.get()), "documentElement");
 }
 
 Ref<IDOMElement> TMSDOMDocument::CreateElement(const WideString& tagName)
 {
     ComRef<IXMLDOMElement> element;
-    Check(m_document->createElement(Bstr(tagName), element.Out()), "createElement");
+    Check(Call(m_document)->createElement(Bstr(tagName), element.Out()), "createElement");
     return WrapMSXMLNodeAs<IDOMElement>(element.get());
 }
 
 Ref<IDOMDocumentFragment> TMSDOMDocument::CreateDocumentFragment()
 {
     ComRef<IXMLDOMDocumentFragment> fragment;
-    Check(m_document->createDocumentFragment(fragment.Out()), "createDocumentFragment");
+    Check(Call(m_document)->createDocumentFragment(fragment.Out()), "createDocumentFragment");
     return WrapMSXMLNodeAs<IDOMDocumentFragment>(fragment.get());
 }
 
 Ref<IDOMText> TMSDOMDocument::CreateTextNode(const WideString& data)
 {
     ComRef<IXMLDOMText> text;
-    Check(m_document->createTextNode(Bstr(data), text.Out()), "createTextNode");
+    Check(Call(m_document)->createTextNode(Bstr(data), text.Out()), "createTextNode");
     return WrapMSXMLNodeAs<IDOMText>(text.get());
 }
 
 Ref<IDOMComment> TMSDOMDocument::CreateComment(const WideString& data)
 {
     ComRef<IXMLDOMComment> comment;
-    Check(m_document->createComment(Bstr(data), comment.Out()), "createComment");
+    Check(Call(m_document)->createComment(Bstr(data), comment.Out()), "createComment");
     return WrapMSXMLNodeAs<IDOMComment>(comment.get());
 }
 
 Ref<IDOMCDATASection> TMSDOMDocument::CreateCDATASection(const WideString& data)
 {
     ComRef<IXMLDOMCDATASection> section;
-    Check(m_document->createCDATASection(Bstr(data), section.Out()), "createCDATASection");
+    Check(Call(m_document)->createCDATASection(Bstr(data), section.Out()), "createCDATASection");
     return WrapMSXMLNodeAs<IDOMCDATASection>(section.get());
 }
 
 Ref<IDOMProcessingInstruction> TMSDOMDocument::CreateProcessingInstruction(const WideString& target, const WideString& data)
 {
     ComRef<IXMLDOMProcessingInstruction> instruction;
-    Check(m_document->createProcessingInstruction(Bstr(target), Bstr(data), instruction.Out()), "createProcessingInstruction");
+    Check(Call(m_document)->createProcessingInstruction(Bstr(target), Bstr(data), instruction.Out()), "createProcessingInstruction");
     return WrapMSXMLNodeAs<IDOMProcessingInstruction>(instruction.get());
 }
 
 Ref<IDOMAttr> TMSDOMDocument::CreateAttribute(const WideString& name)
 {
     ComRef<IXMLDOMAttribute> attribute;
-    Check(m_document->createAttribute(Bstr(name), attribute.Out()), "createAttribute");
+    Check(Call(m_document)->createAttribute(Bstr(name), attribute.Out()), "createAttribute");
     return WrapMSXMLNodeAs<IDOMAttr>(attribute.get());
 }
 
 Ref<IDOMEntityReference> TMSDOMDocument::CreateEntityReference(const WideString& name)
 {
     ComRef<IXMLDOMEntityReference> reference;
-    Check(m_document->createEntityReference(Bstr(name), reference.Out()), "createEntityReference");
+    Check(Call(m_document)->createEntityReference(Bstr(name), reference.Out()), "createEntityReference");
     return WrapMSXMLNodeAs<IDOMEntityReference>(reference.get());
 }
 
 Ref<IDOMNodeList> TMSDOMDocument::GetElementsByTagName(const WideString& tagName)
 {
     ComRef<IXMLDOMNodeList> list;
-    Check(m_document->getElementsByTagName(Bstr(tagName), list.Out()), "getElementsByTagName");
+    Check(Call(m_document)->getElementsByTagName(Bstr(tagName), list.Out()), "getElementsByTagName");
     return WrapMSXMLNodeList(list.get());
 }
 
@@ -147,7 +147,7 @@ Ref<IDOMNode> TMSDOMDocument::ImportNode(IDOMNode*, bool)
 ComRef<IXMLDOMNode> TMSDOMDocument::CreateNamespacedNode(long type, const WideString& qualifiedName, const WideString& namespaceURI)
 {
     ComRef<IXMLDOMNode> node;
-    Check(m_document->createNode(ComVariant::FromInteger(type).get(), Bstr(qualifiedName), Bstr(namespaceURI), node.Out()), "createNode");
+    Check(Call(m_document)->createNode(ComVariant::FromInteger(type).get(), Bstr(qualifiedName), Bstr(namespaceURI), node.Out()), "createNode");
     return node;
 }
 
@@ -174,7 +174,7 @@ Ref<IDOMElement> TMSDOMDocument::GetElementById(const WideString&)
 ComRef<IXMLDOMParseError> TMSDOMDocument::ParseErrorObject()
 {
     ComRef<IXMLDOMParseError> error;
-    Check(m_document->get_parseError(error.Out()), "parseError");
+    Check(Call(m_document)->get_parseError(error.Out()), "parseError");
     if (!error)
         throw EInterfaceNotSupported();
     return error;
@@ -183,64 +183,85 @@ ComRef<IXMLDOMParseError> TMSDOMDocument::ParseErrorObject()
 int TMSDOMDocument::ErrorCode()
 {
     LONG code = 0;
-    Check(ParseErrorObject()->get_errorCode(&code), "errorCode");
+    Check(Call(ParseErrorObject())->get_errorCode(&code), "errorCode");
     return static_cast<int>(code);
 }
 
 WideString TMSDOMDocument::Url()
 {
     BstrResult url;
-    Check(ParseErrorObject()->get_url(url.Out()), "url");
+    Check(Call(ParseErrorObject())->get_url(url.Out()), "url");
     return url.Text();
 }
 
 WideString TMSDOMDocument::Reason()
 {
     BstrResult reason;
-    Check(ParseErrorObject()->get_reason(reason.Out()), "reason");
+    Check(Call(ParseErrorObject())->get_reason(reason.Out()), "reason");
     return reason.Text();
 }
 
 WideString TMSDOMDocument::SrcText()
 {
     BstrResult text;
-    Check(ParseErrorObject()->get_srcText(text.Out()), "srcText");
+    Check(Call(ParseErrorObject())->get_srcText(text.Out()), "srcText");
     return text.Text();
 }
 
 int TMSDOMDocument::Line()
 {
     LONG line = 0;
-    Check(ParseErrorObject()->get_line(&line), "line");
+    Check(Call(ParseErrorObject())->get_line(&line), "line");
     return static_cast<int>(line);
 }
 
 int TMSDOMDocument::LinePos()
 {
     LONG position = 0;
-    Check(ParseErrorObject()->get_linepos(&position), "linepos");
+    Check(Call(ParseErrorObject())->get_linepos(&position), "linepos");
     return static_cast<int>(position);
 }
 
 int TMSDOMDocument::FilePos()
 {
     LONG position = 0;
-    Check(ParseErrorObject()->get_filepos(&position), "filepos");
+    Check(Call(ParseErrorObject())->get_filepos(&position), "filepos");
     return static_cast<int>(position);
 }
 
 int TMSDOMDocument::AsyncLoadState()
 {
     LONG state = 0;
-    Check(m_document->get_readyState(&state), "readyState");
+    Check(Call(m_document)->get_readyState(&state), "readyState");
     return static_cast<int>(state);
+}
+
+// A load answers MSXML's success flag; a document that does not parse is no failure of the call.
+// Wine's MSXML fails the load of a malformed or empty stream with E_FAIL while it fills in the
+// parse error, so a failed call that left a parse error behind answers false as well.
+bool TMSDOMDocument::LoadAnswer(HRESULT result, VARIANT_BOOL loaded, const char* member)
+{
+    if (SUCCEEDED(result))
+        return loaded != VARIANT_FALSE;
+    // Taken first: reading the parse error may replace the thread's error information.
+    EOleError failure = OleErrorOf(result, member);
+    if (HasParseError())
+        return false;
+    throw failure;
+}
+
+bool TMSDOMDocument::HasParseError()
+{
+    ComRef<IXMLDOMParseError> error;
+    LONG code = 0;
+    return SUCCEEDED(m_document->get_parseError(error.Out())) && error && SUCCEEDED(error->get_errorCode(&code)) && code != 0;
 }
 
 bool TMSDOMDocument::Load(const Variant& source)
 {
     VARIANT_BOOL loaded = VARIANT_FALSE;
-    Check(m_document->load(ComVariant::FromValue(source).get(), &loaded), "load");
-    return loaded != VARIANT_FALSE;
+    HRESULT result = Call(m_document)->load(ComVariant::FromValue(source).get(), &loaded);
+    return LoadAnswer(result, loaded, "load");
 }
 
 // A failure of the caller's stream is the caller's failure, not a parse error: it is raised
@@ -249,28 +270,27 @@ bool TMSDOMDocument::LoadFromStream(Stream& stream)
 {
     auto view = ComStreamView::Create(stream);
     VARIANT_BOOL loaded = VARIANT_FALSE;
-    HRESULT result = m_document->load(ComVariant::FromUnknown(view.get()).get(), &loaded);
+    HRESULT result = Call(m_document)->load(ComVariant::FromUnknown(view.get()).get(), &loaded);
     view->RethrowFailure();
-    Check(result, "load");
-    return loaded != VARIANT_FALSE;
+    return LoadAnswer(result, loaded, "load");
 }
 
 bool TMSDOMDocument::LoadXml(const WideString& text)
 {
     VARIANT_BOOL loaded = VARIANT_FALSE;
-    Check(m_document->loadXML(Bstr(text), &loaded), "loadXML");
-    return loaded != VARIANT_FALSE;
+    HRESULT result = Call(m_document)->loadXML(Bstr(text), &loaded);
+    return LoadAnswer(result, loaded, "loadXML");
 }
 
 void TMSDOMDocument::Save(const Variant& destination)
 {
-    Check(m_document->save(ComVariant::FromValue(destination).get()), "save");
+    Check(Call(m_document)->save(ComVariant::FromValue(destination).get()), "save");
 }
 
 void TMSDOMDocument::SaveToStream(Stream& stream)
 {
     auto view = ComStreamView::Create(stream);
-    HRESULT result = m_document->save(ComVariant::FromUnknown(view.get()).get());
+    HRESULT result = Call(m_document)->save(ComVariant::FromUnknown(view.get()).get());
     view->RethrowFailure();
     Check(result, "save");
 }
@@ -278,63 +298,63 @@ void TMSDOMDocument::SaveToStream(Stream& stream)
 void TMSDOMDocument::SetAsyncLoadHandler(IInterface* sender, AsyncLoadHandler handler)
 {
     if (!handler) {
-        HRESULT result = m_document->put_onreadystatechange(ComVariant::Null().get());
+        HRESULT result = Call(m_document)->put_onreadystatechange(ComVariant::Null().get());
         // Wine's MSXML takes only an automation object here; an empty one clears the sink as well.
         if (result == DISP_E_TYPEMISMATCH)
-            result = m_document->put_onreadystatechange(ComVariant::FromDispatch(nullptr, true).get());
+            result = Call(m_document)->put_onreadystatechange(ComVariant::FromDispatch(nullptr, true).get());
         Check(result, "onreadystatechange");
         return;
     }
     auto sink = CreateAsyncLoadSink(m_document.get(), sender, std::move(handler));
-    Check(m_document->put_onreadystatechange(ComVariant::FromDispatch(sink.get()).get()), "onreadystatechange");
+    Check(Call(m_document)->put_onreadystatechange(ComVariant::FromDispatch(sink.get()).get()), "onreadystatechange");
 }
 
 bool TMSDOMDocument::Async()
 {
     VARIANT_BOOL value = VARIANT_FALSE;
-    Check(m_document->get_async(&value), "async");
+    Check(Call(m_document)->get_async(&value), "async");
     return value != VARIANT_FALSE;
 }
 
 bool TMSDOMDocument::PreserveWhiteSpace()
 {
     VARIANT_BOOL value = VARIANT_FALSE;
-    Check(m_document->get_preserveWhiteSpace(&value), "preserveWhiteSpace");
+    Check(Call(m_document)->get_preserveWhiteSpace(&value), "preserveWhiteSpace");
     return value != VARIANT_FALSE;
 }
 
 bool TMSDOMDocument::ResolveExternals()
 {
     VARIANT_BOOL value = VARIANT_FALSE;
-    Check(m_document->get_resolveExternals(&value), "resolveExternals");
+    Check(Call(m_document)->get_resolveExternals(&value), "resolveExternals");
     return value != VARIANT_FALSE;
 }
 
 bool TMSDOMDocument::Validate()
 {
     VARIANT_BOOL value = VARIANT_FALSE;
-    Check(m_document->get_validateOnParse(&value), "validateOnParse");
+    Check(Call(m_document)->get_validateOnParse(&value), "validateOnParse");
     return value != VARIANT_FALSE;
 }
 
 void TMSDOMDocument::SetAsync(bool value)
 {
-    Check(m_document->put_async(ToVariantBool(value)), "async");
+    Check(Call(m_document)->put_async(ToVariantBool(value)), "async");
 }
 
 void TMSDOMDocument::SetPreserveWhiteSpace(bool value)
 {
-    Check(m_document->put_preserveWhiteSpace(ToVariantBool(value)), "preserveWhiteSpace");
+    Check(Call(m_document)->put_preserveWhiteSpace(ToVariantBool(value)), "preserveWhiteSpace");
 }
 
 void TMSDOMDocument::SetResolveExternals(bool value)
 {
-    Check(m_document->put_resolveExternals(ToVariantBool(value)), "resolveExternals");
+    Check(Call(m_document)->put_resolveExternals(ToVariantBool(value)), "resolveExternals");
 }
 
 void TMSDOMDocument::SetValidate(bool value)
 {
-    Check(m_document->put_validateOnParse(ToVariantBool(value)), "validateOnParse");
+    Check(Call(m_document)->put_validateOnParse(ToVariantBool(value)), "validateOnParse");
 }
 
 } // namespace xsdmill

@@ -45,7 +45,7 @@ public:
             VariantInit(result);
         try {
             LONG state = 0;
-            Check(m_document->get_readyState(&state), "readyState");
+            Check(Call(m_document)->get_readyState(&state), "readyState");
             if (m_handler)
                 m_handler(m_sender, static_cast<int>(state));
         } catch (...) {

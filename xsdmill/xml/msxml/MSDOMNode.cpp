@@ -54,7 +54,7 @@ Ref<IDOMNode> WrapMSXMLNode(IXMLDOMNode* node)
     if (!node)
         return nullptr;
     ::DOMNodeType type = NODE_INVALID;
-    Check(node->get_nodeType(&type), "nodeType");
+    Check(Call(node)->get_nodeType(&type), "nodeType");
     int index = static_cast<int>(type);
     // A node type outside the DOM's twelve still gets the plain node wrapper.
     if (index <= 0 || index >= static_cast<int>(std::size(NodeClassTable)))
@@ -95,33 +95,33 @@ TMSDOMNode::TMSDOMNode(IXMLDOMNode* node)
 WideString TMSDOMNode::NodeName()
 {
     BstrResult name;
-    Check(m_node->get_nodeName(name.Out()), "nodeName");
+    Check(Call(m_node)->get_nodeName(name.Out()), "nodeName");
     return name.Text();
 }
 
 WideString TMSDOMNode::NodeValue()
 {
     ComVariant value;
-    Check(m_node->get_nodeValue(value.Out()), "nodeValue");
+    Check(Call(m_node)->get_nodeValue(value.Out()), "nodeValue");
     return value.Text("nodeValue");
 }
 
 void TMSDOMNode::SetNodeValue(const WideString& value)
 {
-    Check(m_node->put_nodeValue(ComVariant::FromText(value).get()), "nodeValue");
+    Check(Call(m_node)->put_nodeValue(ComVariant::FromText(value).get()), "nodeValue");
 }
 
 int TMSDOMNode::NodeType()
 {
     ::DOMNodeType type = NODE_INVALID;
-    Check(m_node->get_nodeType(&type), "nodeType");
+    Check(Call(m_node)->get_nodeType(&type), "nodeType");
     return static_cast<int>(type);
 }
 
 Ref<IDOMNode> TMSDOMNode::ParentNode()
 {
     ComRef<IXMLDOMNode> parent;
-    Check(m_node->get_parentNode(parent.Out()), "parentNode");
+    Check(Call(m_node)->get_parentNode(parent.Out()), "parentNode");
     return WrapMSXMLNode(parent.get());
 }
 
@@ -129,7 +129,7 @@ Ref<IDOMNodeList> TMSDOMNode::ChildNodes()
 {
     if (!m_childNodes) {
         ComRef<IXMLDOMNodeList> list;
-        Check(m_node->get_childNodes(list.Out()), "childNodes");
+        Check(Call(m_node)->get_childNodes(list.Out()), "childNodes");
         m_childNodes = WrapMSXMLNodeList(list.get());
     }
     return m_childNodes;
@@ -138,28 +138,28 @@ Ref<IDOMNodeList> TMSDOMNode::ChildNodes()
 Ref<IDOMNode> TMSDOMNode::FirstChild()
 {
     ComRef<IXMLDOMNode> child;
-    Check(m_node->get_firstChild(child.Out()), "firstChild");
+    Check(Call(m_node)->get_firstChild(child.Out()), "firstChild");
     return WrapMSXMLNode(child.get());
 }
 
 Ref<IDOMNode> TMSDOMNode::LastChild()
 {
     ComRef<IXMLDOMNode> child;
-    Check(m_node->get_lastChild(child.Out()), "lastChild");
+    Check(Call(m_node)->get_lastChild(child.Out()), "lastChild");
     return WrapMSXMLNode(child.get());
 }
 
 Ref<IDOMNode> TMSDOMNode::PreviousSibling()
 {
     ComRef<IXMLDOMNode> sibling;
-    Check(m_node->get_previousSibling(sibling.Out()), "previousSibling");
+    Check(Call(m_node)->get_previousSibling(sibling.Out()), "previousSibling");
     return WrapMSXMLNode(sibling.get());
 }
 
 Ref<IDOMNode> TMSDOMNode::NextSibling()
 {
     ComRef<IXMLDOMNode> sibling;
-    Check(m_node->get_nextSibling(sibling.Out()), "nextSibling");
+    Check(Call(m_node)->get_nextSibling(sibling.Out()), "nextSibling");
     return WrapMSXMLNode(sibling.get());
 }
 
@@ -167,7 +167,7 @@ Ref<IDOMNamedNodeMap> TMSDOMNode::Attributes()
 {
     if (!m_attributes) {
         ComRef<IXMLDOMNamedNodeMap> map;
-        Check(m_node->get_attributes(map.Out()), "attributes");
+        Check(Call(m_node)->get_attributes(map.Out()), "attributes");
         m_attributes = WrapMSXMLNamedNodeMap(map.get());
     }
     return m_attributes;
@@ -177,7 +177,7 @@ Ref<IDOMDocument> TMSDOMNode::OwnerDocument()
 {
     if (!m_ownerDocument) {
         ComRef<IXMLDOMDocument> document;
-        Check(m_node->get_ownerDocument(document.Out()), "ownerDocument");
+        Check(Call(m_node)->get_ownerDocument(document.Out()), "ownerDocument");
         if (document)
             m_ownerDocument = Ref<IDOMDocument>(MakeRef<TMSDOMDocument>(static_cast<IXMLDOMNode*>(document.get())));
     }
@@ -187,21 +187,21 @@ Ref<IDOMDocument> TMSDOMNode::OwnerDocument()
 WideString TMSDOMNode::NamespaceURI()
 {
     BstrResult uri;
-    Check(m_node->get_namespaceURI(uri.Out()), "namespaceURI");
+    Check(Call(m_node)->get_namespaceURI(uri.Out()), "namespaceURI");
     return uri.Text();
 }
 
 WideString TMSDOMNode::Prefix()
 {
     BstrResult prefix;
-    Check(m_node->get_prefix(prefix.Out()), "prefix");
+    Check(Call(m_node)->get_prefix(prefix.Out()), "prefix");
     return prefix.Text();
 }
 
 WideString TMSDOMNode::LocalName()
 {
     BstrResult name;
-    Check(m_node->get_baseName(name.Out()), "baseName");
+    Check(Call(m_node)->get_baseName(name.Out()), "baseName");
     return name.Text();
 }
 
@@ -211,7 +211,7 @@ Ref<IDOMNode> TMSDOMNode::InsertBefore(IDOMNode* newChild, IDOMNode* refChild)
     IXMLDOMNode* child = MSXMLNodeOf(newChild);
     ComVariant reference = NodeVariant(MSXMLNodeOf(refChild));
     ComRef<IXMLDOMNode> result;
-    Check(m_node->insertBefore(child, reference.get(), result.Out()), "insertBefore");
+    Check(Call(m_node)->insertBefore(child, reference.get(), result.Out()), "insertBefore");
     return WrapMSXMLNode(result.get());
 }
 
@@ -220,7 +220,7 @@ Ref<IDOMNode> TMSDOMNode::ReplaceChild(IDOMNode* newChild, IDOMNode* oldChild)
     IXMLDOMNode* replacement = MSXMLNodeOf(newChild);
     IXMLDOMNode* replaced = MSXMLNodeOf(oldChild);
     ComRef<IXMLDOMNode> result;
-    Check(m_node->replaceChild(replacement, replaced, result.Out()), "replaceChild");
+    Check(Call(m_node)->replaceChild(replacement, replaced, result.Out()), "replaceChild");
     return WrapMSXMLNode(result.get());
 }
 
@@ -228,7 +228,7 @@ Ref<IDOMNode> TMSDOMNode::RemoveChild(IDOMNode* child)
 {
     IXMLDOMNode* removed = MSXMLNodeOf(child);
     ComRef<IXMLDOMNode> result;
-    Check(m_node->removeChild(removed, result.Out()), "removeChild");
+    Check(Call(m_node)->removeChild(removed, result.Out()), "removeChild");
     return WrapMSXMLNode(result.get());
 }
 
@@ -236,7 +236,7 @@ Ref<IDOMNode> TMSDOMNode::AppendChild(IDOMNode* newChild)
 {
     IXMLDOMNode* child = MSXMLNodeOf(newChild);
     ComRef<IXMLDOMNode> result;
-    Check(m_node->appendChild(child, result.Out()), "appendChild");
+    Check(Call(m_node)->appendChild(child, result.Out()), "appendChild");
     // The caller keeps working with its own wrapper when MSXML answers the node it was given.
     if (result && SameComObject(result.get(), child))
         return newChild;
@@ -246,14 +246,14 @@ Ref<IDOMNode> TMSDOMNode::AppendChild(IDOMNode* newChild)
 bool TMSDOMNode::HasChildNodes()
 {
     VARIANT_BOOL result = VARIANT_FALSE;
-    Check(m_node->hasChildNodes(&result), "hasChildNodes");
+    Check(Call(m_node)->hasChildNodes(&result), "hasChildNodes");
     return result != VARIANT_FALSE;
 }
 
 Ref<IDOMNode> TMSDOMNode::CloneNode(bool deep)
 {
     ComRef<IXMLDOMNode> clone;
-    Check(m_node->cloneNode(ToVariantBool(deep), clone.Out()), "cloneNode");
+    Check(Call(m_node)->cloneNode(ToVariantBool(deep), clone.Out()), "cloneNode");
     return WrapMSXMLNode(clone.get());
 }
 
@@ -270,27 +270,27 @@ bool TMSDOMNode::Supports(const WideString&, const WideString&)
 WideString TMSDOMNode::Text()
 {
     BstrResult text;
-    Check(m_node->get_text(text.Out()), "text");
+    Check(Call(m_node)->get_text(text.Out()), "text");
     return text.Text();
 }
 
 WideString TMSDOMNode::Xml()
 {
     BstrResult xml;
-    Check(m_node->get_xml(xml.Out()), "xml");
+    Check(Call(m_node)->get_xml(xml.Out()), "xml");
     return xml.Text();
 }
 
 void TMSDOMNode::SetText(const WideString& text)
 {
-    Check(m_node->put_text(Bstr(text)), "text");
+    Check(Call(m_node)->put_text(Bstr(text)), "text");
 }
 
 WideString TMSDOMNode::TransformNode(IDOMNode* stylesheet)
 {
     IXMLDOMNode* sheet = MSXMLNodeOf(stylesheet);
     BstrResult output;
-    Check(m_node->transformNode(sheet, output.Out()), "transformNode");
+    Check(Call(m_node)->transformNode(sheet, output.Out()), "transformNode");
     return output.Text();
 }
 
@@ -298,20 +298,20 @@ void TMSDOMNode::TransformNodeToDocument(IDOMNode* stylesheet, IDOMDocument* out
 {
     IXMLDOMNode* sheet = MSXMLNodeOf(stylesheet);
     ComVariant target = NodeVariant(MSXMLNodeOf(output));
-    Check(m_node->transformNodeToObject(sheet, target.get()), "transformNodeToObject");
+    Check(Call(m_node)->transformNodeToObject(sheet, target.get()), "transformNodeToObject");
 }
 
 Ref<IDOMNode> TMSDOMNode::SelectNode(const WideString& xpath)
 {
     ComRef<IXMLDOMNode> node;
-    Check(m_node->selectSingleNode(Bstr(xpath), node.Out()), "selectSingleNode");
+    Check(Call(m_node)->selectSingleNode(Bstr(xpath), node.Out()), "selectSingleNode");
     return WrapMSXMLNode(node.get());
 }
 
 Ref<IDOMNodeList> TMSDOMNode::SelectNodes(const WideString& xpath)
 {
     ComRef<IXMLDOMNodeList> list;
-    Check(m_node->selectNodes(Bstr(xpath), list.Out()), "selectNodes");
+    Check(Call(m_node)->selectNodes(Bstr(xpath), list.Out()), "selectNodes");
     return WrapMSXMLNodeList(list.get());
 }
 
@@ -323,14 +323,14 @@ TMSDOMNodeList::TMSDOMNodeList(IXMLDOMNodeList* list)
 Ref<IDOMNode> TMSDOMNodeList::Item(int index)
 {
     ComRef<IXMLDOMNode> node;
-    Check(m_list->get_item(index, node.Out()), "item");
+    Check(Call(m_list)->get_item(index, node.Out()), "item");
     return WrapMSXMLNode(node.get());
 }
 
 int TMSDOMNodeList::Length()
 {
     LONG length = 0;
-    Check(m_list->get_length(&length), "length");
+    Check(Call(m_list)->get_length(&length), "length");
     return static_cast<int>(length);
 }
 
@@ -342,21 +342,21 @@ TMSDOMNamedNodeMap::TMSDOMNamedNodeMap(IXMLDOMNamedNodeMap* map)
 Ref<IDOMNode> TMSDOMNamedNodeMap::Item(int index)
 {
     ComRef<IXMLDOMNode> node;
-    Check(m_map->get_item(index, node.Out()), "item");
+    Check(Call(m_map)->get_item(index, node.Out()), "item");
     return WrapMSXMLNode(node.get());
 }
 
 int TMSDOMNamedNodeMap::Length()
 {
     LONG length = 0;
-    Check(m_map->get_length(&length), "length");
+    Check(Call(m_map)->get_length(&length), "length");
     return static_cast<int>(length);
 }
 
 Ref<IDOMNode> TMSDOMNamedNodeMap::GetNamedItem(const WideString& name)
 {
     ComRef<IXMLDOMNode> node;
-    Check(m_map->getNamedItem(Bstr(name), node.Out()), "getNamedItem");
+    Check(Call(m_map)->getNamedItem(Bstr(name), node.Out()), "getNamedItem");
     return WrapMSXMLNode(node.get());
 }
 
@@ -364,14 +364,14 @@ Ref<IDOMNode> TMSDOMNamedNodeMap::SetNamedItem(IDOMNode* node)
 {
     IXMLDOMNode* item = MSXMLNodeOf(node);
     ComRef<IXMLDOMNode> result;
-    Check(m_map->setNamedItem(item, result.Out()), "setNamedItem");
+    Check(Call(m_map)->setNamedItem(item, result.Out()), "setNamedItem");
     return WrapMSXMLNode(result.get());
 }
 
 Ref<IDOMNode> TMSDOMNamedNodeMap::RemoveNamedItem(const WideString& name)
 {
     ComRef<IXMLDOMNode> node;
-    Check(m_map->removeNamedItem(Bstr(name), node.Out()), "removeNamedItem");
+    Check(Call(m_map)->removeNamedItem(Bstr(name), node.Out()), "removeNamedItem");
     return WrapMSXMLNode(node.get());
 }
 
@@ -379,7 +379,7 @@ Ref<IDOMNode> TMSDOMNamedNodeMap::GetNamedItemNS(const WideString& namespaceURI,
 {
     // MSXML takes the local name first.
     ComRef<IXMLDOMNode> node;
-    Check(m_map->getQualifiedItem(Bstr(localName), Bstr(namespaceURI), node.Out()), "getQualifiedItem");
+    Check(Call(m_map)->getQualifiedItem(Bstr(localName), Bstr(namespaceURI), node.Out()), "getQualifiedItem");
     return WrapMSXMLNode(node.get());
 }
 
@@ -391,7 +391,7 @@ Ref<IDOMNode> TMSDOMNamedNodeMap::SetNamedItemNS(IDOMNode*)
 Ref<IDOMNode> TMSDOMNamedNodeMap::RemoveNamedItemNS(const WideString& namespaceURI, const WideString& localName)
 {
     ComRef<IXMLDOMNode> node;
-    Check(m_map->removeQualifiedItem(Bstr(localName), Bstr(namespaceURI), node.Out()), "removeQualifiedItem");
+    Check(Call(m_map)->removeQualifiedItem(Bstr(localName), Bstr(namespaceURI), node.Out()), "removeQualifiedItem");
     return WrapMSXMLNode(node.get());
 }
 

@@ -13,47 +13,47 @@ TMSDOMCharacterData::TMSDOMCharacterData(IXMLDOMNode* node)
 WideString TMSDOMCharacterData::Data()
 {
     BstrResult data;
-    Check(m_data->get_data(data.Out()), "data");
+    Check(Call(m_data)->get_data(data.Out()), "data");
     return data.Text();
 }
 
 void TMSDOMCharacterData::SetData(const WideString& data)
 {
-    Check(m_data->put_data(Bstr(data)), "data");
+    Check(Call(m_data)->put_data(Bstr(data)), "data");
 }
 
 int TMSDOMCharacterData::Length()
 {
     LONG length = 0;
-    Check(m_data->get_length(&length), "length");
+    Check(Call(m_data)->get_length(&length), "length");
     return static_cast<int>(length);
 }
 
 WideString TMSDOMCharacterData::SubstringData(int offset, int count)
 {
     BstrResult data;
-    Check(m_data->substringData(offset, count, data.Out()), "substringData");
+    Check(Call(m_data)->substringData(offset, count, data.Out()), "substringData");
     return data.Text();
 }
 
 void TMSDOMCharacterData::AppendData(const WideString& data)
 {
-    Check(m_data->appendData(Bstr(data)), "appendData");
+    Check(Call(m_data)->appendData(Bstr(data)), "appendData");
 }
 
 void TMSDOMCharacterData::InsertData(int offset, const WideString& data)
 {
-    Check(m_data->insertData(offset, Bstr(data)), "insertData");
+    Check(Call(m_data)->insertData(offset, Bstr(data)), "insertData");
 }
 
 void TMSDOMCharacterData::DeleteData(int offset, int count)
 {
-    Check(m_data->deleteData(offset, count), "deleteData");
+    Check(Call(m_data)->deleteData(offset, count), "deleteData");
 }
 
 void TMSDOMCharacterData::ReplaceData(int offset, int count, const WideString& data)
 {
-    Check(m_data->replaceData(offset, count, Bstr(data)), "replaceData");
+    Check(Call(m_data)->replaceData(offset, count, Bstr(data)), "replaceData");
 }
 
 // A CDATA section's interface derives from IXMLDOMText; Wine's MSXML answers only the derived
@@ -76,7 +76,7 @@ TMSDOMText::TMSDOMText(IXMLDOMNode* node)
 Ref<IDOMText> TMSDOMText::SplitText(int offset)
 {
     ComRef<IXMLDOMText> rest;
-    Check(m_text->splitText(offset, rest.Out()), "splitText");
+    Check(Call(m_text)->splitText(offset, rest.Out()), "splitText");
     return WrapMSXMLNodeAs<IDOMText>(rest.get());
 }
 
@@ -89,27 +89,27 @@ TMSDOMAttr::TMSDOMAttr(IXMLDOMNode* node)
 WideString TMSDOMAttr::Name()
 {
     BstrResult name;
-    Check(m_attribute->get_name(name.Out()), "name");
+    Check(Call(m_attribute)->get_name(name.Out()), "name");
     return name.Text();
 }
 
 bool TMSDOMAttr::Specified()
 {
     VARIANT_BOOL specified = VARIANT_FALSE;
-    Check(m_attribute->get_specified(&specified), "specified");
+    Check(Call(m_attribute)->get_specified(&specified), "specified");
     return specified != VARIANT_FALSE;
 }
 
 WideString TMSDOMAttr::Value()
 {
     ComVariant value;
-    Check(m_attribute->get_value(value.Out()), "value");
+    Check(Call(m_attribute)->get_value(value.Out()), "value");
     return value.Text("value");
 }
 
 void TMSDOMAttr::SetValue(const WideString& value)
 {
-    Check(m_attribute->put_value(ComVariant::FromText(value).get()), "value");
+    Check(Call(m_attribute)->put_value(ComVariant::FromText(value).get()), "value");
 }
 
 Ref<IDOMElement> TMSDOMAttr::OwnerElement()
@@ -125,13 +125,13 @@ TMSDOMElement::TMSDOMElement(IXMLDOMNode* node)
 
 void TMSDOMElement::Normalize()
 {
-    Check(m_element->normalize(), "normalize");
+    Check(Call(m_element)->normalize(), "normalize");
 }
 
 WideString TMSDOMElement::TagName()
 {
     BstrResult name;
-    Check(m_element->get_tagName(name.Out()), "tagName");
+    Check(Call(m_element)->get_tagName(name.Out()), "tagName");
     return name.Text();
 }
 
@@ -139,24 +139,24 @@ WideString TMSDOMElement::GetAttribute(const WideString& name)
 {
     // A missing attribute answers Null, which reads as empty text.
     ComVariant value;
-    Check(m_element->getAttribute(Bstr(name), value.Out()), "getAttribute");
+    Check(Call(m_element)->getAttribute(Bstr(name), value.Out()), "getAttribute");
     return value.Text("getAttribute");
 }
 
 void TMSDOMElement::SetAttribute(const WideString& name, const WideString& value)
 {
-    Check(m_element->setAttribute(Bstr(name), ComVariant::FromText(value).get()), "setAttribute");
+    Check(Call(m_element)->setAttribute(Bstr(name), ComVariant::FromText(value).get()), "setAttribute");
 }
 
 void TMSDOMElement::RemoveAttribute(const WideString& name)
 {
-    Check(m_element->removeAttribute(Bstr(name)), "removeAttribute");
+    Check(Call(m_element)->removeAttribute(Bstr(name)), "removeAttribute");
 }
 
 Ref<IDOMAttr> TMSDOMElement::GetAttributeNode(const WideString& name)
 {
     ComRef<IXMLDOMAttribute> attribute;
-    Check(m_element->getAttributeNode(Bstr(name), attribute.Out()), "getAttributeNode");
+    Check(Call(m_element)->getAttributeNode(Bstr(name), attribute.Out()), "getAttributeNode");
     return WrapMSXMLNodeAs<IDOMAttr>(attribute.get());
 }
 
@@ -164,7 +164,7 @@ Ref<IDOMAttr> TMSDOMElement::SetAttributeNode(IDOMAttr* attribute)
 {
     auto msxmlAttribute = MSXMLNodeOfAs<IXMLDOMAttribute>(attribute, IID_IXMLDOMAttribute);
     ComRef<IXMLDOMAttribute> replaced;
-    Check(m_element->setAttributeNode(msxmlAttribute.get(), replaced.Out()), "setAttributeNode");
+    Check(Call(m_element)->setAttributeNode(msxmlAttribute.get(), replaced.Out()), "setAttributeNode");
     return WrapMSXMLNodeAs<IDOMAttr>(replaced.get());
 }
 
@@ -172,14 +172,14 @@ Ref<IDOMAttr> TMSDOMElement::RemoveAttributeNode(IDOMAttr* attribute)
 {
     auto msxmlAttribute = MSXMLNodeOfAs<IXMLDOMAttribute>(attribute, IID_IXMLDOMAttribute);
     ComRef<IXMLDOMAttribute> removed;
-    Check(m_element->removeAttributeNode(msxmlAttribute.get(), removed.Out()), "removeAttributeNode");
+    Check(Call(m_element)->removeAttributeNode(msxmlAttribute.get(), removed.Out()), "removeAttributeNode");
     return WrapMSXMLNodeAs<IDOMAttr>(removed.get());
 }
 
 Ref<IDOMNodeList> TMSDOMElement::GetElementsByTagName(const WideString& name)
 {
     ComRef<IXMLDOMNodeList> list;
-    Check(m_element->getElementsByTagName(Bstr(name), list.Out()), "getElementsByTagName");
+    Check(Call(m_element)->getElementsByTagName(Bstr(name), list.Out()), "getElementsByTagName");
     return WrapMSXMLNodeList(list.get());
 }
 
@@ -192,23 +192,23 @@ WideString TMSDOMElement::GetAttributeNS(const WideString& namespaceURI, const W
 void TMSDOMElement::SetAttributeNS(const WideString& namespaceURI, const WideString& qualifiedName, const WideString& value)
 {
     ComRef<IXMLDOMDocument> document;
-    Check(m_element->get_ownerDocument(document.Out()), "ownerDocument");
+    Check(Call(m_element)->get_ownerDocument(document.Out()), "ownerDocument");
     if (!document)
         throw EInterfaceNotSupported();
     ComRef<IXMLDOMNode> node;
-    Check(document->createNode(ComVariant::FromInteger(NODE_ATTRIBUTE).get(), Bstr(qualifiedName), Bstr(namespaceURI), node.Out()), "createNode");
-    Check(node->put_nodeValue(ComVariant::FromText(value).get()), "nodeValue");
+    Check(Call(document)->createNode(ComVariant::FromInteger(NODE_ATTRIBUTE).get(), Bstr(qualifiedName), Bstr(namespaceURI), node.Out()), "createNode");
+    Check(Call(node)->put_nodeValue(ComVariant::FromText(value).get()), "nodeValue");
     auto attribute = ComQuery<IXMLDOMAttribute>(node.get(), IID_IXMLDOMAttribute);
     if (!attribute)
         throw EInterfaceNotSupported();
     ComRef<IXMLDOMAttribute> replaced;
-    Check(m_element->setAttributeNode(attribute.get(), replaced.Out()), "setAttributeNode");
+    Check(Call(m_element)->setAttributeNode(attribute.get(), replaced.Out()), "setAttributeNode");
 }
 
 ComRef<IXMLDOMNamedNodeMap> TMSDOMElement::AttributeMap()
 {
     ComRef<IXMLDOMNamedNodeMap> map;
-    Check(m_element->get_attributes(map.Out()), "attributes");
+    Check(Call(m_element)->get_attributes(map.Out()), "attributes");
     if (!map)
         throw EInterfaceNotSupported();
     return map;
@@ -217,13 +217,13 @@ ComRef<IXMLDOMNamedNodeMap> TMSDOMElement::AttributeMap()
 void TMSDOMElement::RemoveAttributeNS(const WideString& namespaceURI, const WideString& localName)
 {
     ComRef<IXMLDOMNode> removed;
-    Check(AttributeMap()->removeQualifiedItem(Bstr(localName), Bstr(namespaceURI), removed.Out()), "removeQualifiedItem");
+    Check(Call(AttributeMap())->removeQualifiedItem(Bstr(localName), Bstr(namespaceURI), removed.Out()), "removeQualifiedItem");
 }
 
 Ref<IDOMAttr> TMSDOMElement::GetAttributeNodeNS(const WideString& namespaceURI, const WideString& localName)
 {
     ComRef<IXMLDOMNode> node;
-    Check(AttributeMap()->getQualifiedItem(Bstr(localName), Bstr(namespaceURI), node.Out()), "getQualifiedItem");
+    Check(Call(AttributeMap())->getQualifiedItem(Bstr(localName), Bstr(namespaceURI), node.Out()), "getQualifiedItem");
     return WrapMSXMLNodeAs<IDOMAttr>(node.get());
 }
 
@@ -264,7 +264,7 @@ TMSDOMDocumentType::TMSDOMDocumentType(IXMLDOMNode* node)
 WideString TMSDOMDocumentType::Name()
 {
     BstrResult name;
-    Check(m_doctype->get_name(name.Out()), "name");
+    Check(Call(m_doctype)->get_name(name.Out()), "name");
     return name.Text();
 }
 
@@ -272,7 +272,7 @@ Ref<IDOMNamedNodeMap> TMSDOMDocumentType::Entities()
 {
     if (!m_entities) {
         ComRef<IXMLDOMNamedNodeMap> map;
-        Check(m_doctype->get_entities(map.Out()), "entities");
+        Check(Call(m_doctype)->get_entities(map.Out()), "entities");
         m_entities = WrapMSXMLNamedNodeMap(map.get());
     }
     return m_entities;
@@ -282,7 +282,7 @@ Ref<IDOMNamedNodeMap> TMSDOMDocumentType::Notations()
 {
     if (!m_notations) {
         ComRef<IXMLDOMNamedNodeMap> map;
-        Check(m_doctype->get_notations(map.Out()), "notations");
+        Check(Call(m_doctype)->get_notations(map.Out()), "notations");
         m_notations = WrapMSXMLNamedNodeMap(map.get());
     }
     return m_notations;
@@ -312,14 +312,14 @@ TMSDOMNotation::TMSDOMNotation(IXMLDOMNode* node)
 WideString TMSDOMNotation::PublicId()
 {
     ComVariant id;
-    Check(m_notation->get_publicId(id.Out()), "publicId");
+    Check(Call(m_notation)->get_publicId(id.Out()), "publicId");
     return id.Text("publicId");
 }
 
 WideString TMSDOMNotation::SystemId()
 {
     ComVariant id;
-    Check(m_notation->get_systemId(id.Out()), "systemId");
+    Check(Call(m_notation)->get_systemId(id.Out()), "systemId");
     return id.Text("systemId");
 }
 
@@ -332,21 +332,21 @@ TMSDOMEntity::TMSDOMEntity(IXMLDOMNode* node)
 WideString TMSDOMEntity::PublicId()
 {
     ComVariant id;
-    Check(m_entity->get_publicId(id.Out()), "publicId");
+    Check(Call(m_entity)->get_publicId(id.Out()), "publicId");
     return id.Text("publicId");
 }
 
 WideString TMSDOMEntity::SystemId()
 {
     ComVariant id;
-    Check(m_entity->get_systemId(id.Out()), "systemId");
+    Check(Call(m_entity)->get_systemId(id.Out()), "systemId");
     return id.Text("systemId");
 }
 
 WideString TMSDOMEntity::NotationName()
 {
     BstrResult name;
-    Check(m_entity->get_notationName(name.Out()), "notationName");
+    Check(Call(m_entity)->get_notationName(name.Out()), "notationName");
     return name.Text();
 }
 
@@ -359,20 +359,20 @@ TMSDOMProcessingInstruction::TMSDOMProcessingInstruction(IXMLDOMNode* node)
 WideString TMSDOMProcessingInstruction::Target()
 {
     BstrResult target;
-    Check(m_instruction->get_target(target.Out()), "target");
+    Check(Call(m_instruction)->get_target(target.Out()), "target");
     return target.Text();
 }
 
 WideString TMSDOMProcessingInstruction::Data()
 {
     BstrResult data;
-    Check(m_instruction->get_data(data.Out()), "data");
+    Check(Call(m_instruction)->get_data(data.Out()), "data");
     return data.Text();
 }
 
 void TMSDOMProcessingInstruction::SetData(const WideString& data)
 {
-    Check(m_instruction->put_data(Bstr(data)), "data");
+    Check(Call(m_instruction)->put_data(Bstr(data)), "data");
 }
 
 } // namespace xsdmill

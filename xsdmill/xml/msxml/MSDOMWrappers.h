@@ -333,6 +333,8 @@ public:
 
 private:
     ComRef<IXMLDOMParseError> ParseErrorObject();
+    bool LoadAnswer(HRESULT result, VARIANT_BOOL loaded, const char* member);
+    bool HasParseError();
     ComRef<IXMLDOMNode> CreateNamespacedNode(long type, const WideString& qualifiedName, const WideString& namespaceURI);
 
     ComRef<IXMLDOMDocument> m_document;

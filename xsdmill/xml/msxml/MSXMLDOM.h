@@ -4,6 +4,7 @@
 // this vendor, and the function that makes new MSXML documents.
 
 #include "xsdmill/xml/idom/DOMInterfaces.h"
+#include "xsdmill/xml/msxml/ComSupport.h"
 
 #include <windows.h>
 #include <msxml2.h>
@@ -17,13 +18,13 @@ public:
     virtual IXMLDOMNode* MSXMLNode() = 0;
 };
 
-// Makes a new, empty MSXML document and hands over a reference to it; throws on failure.
-using TMSXMLDocumentFactory = IXMLDOMDocument* (*)();
+// Makes a new, empty MSXML document; throws on failure, and never answers an empty reference.
+using TMSXMLDocumentFactory = ComRef<IXMLDOMDocument> (*)();
 
 // A document of class DOMDocumentClassID, served in-process or by a local server. The calling
 // thread must have initialised COM. Throws DOMException "Microsoft MSXML is not installed" +
 // "HR: <code>" when no document results.
-IXMLDOMDocument* CreateMSXMLDocument();
+ComRef<IXMLDOMDocument> CreateMSXMLDocument();
 
 // The factory every document of the vendor comes from; CreateMSXMLDocument unless replaced.
 extern TMSXMLDocumentFactory DocumentFactory;

@@ -36,17 +36,14 @@ CLSID AsCLSID(const Guid& id)
 
 TMSXMLDocumentFactory DocumentFactory = CreateMSXMLDocument;
 
-IXMLDOMDocument* CreateMSXMLDocument()
+ComRef<IXMLDOMDocument> CreateMSXMLDocument()
 {
     CLSID clsid = AsCLSID(DOMDocumentClassID);
-    IXMLDOMDocument* document = nullptr;
+    ComRef<IXMLDOMDocument> document;
     HRESULT result = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IXMLDOMDocument,
-        reinterpret_cast<void**>(&document));
-    if (FAILED(result) || !document) {
-        if (document)
-            document->Release();
+        reinterpret_cast<void**>(document.Out()));
+    if (FAILED(result) || !document)
         throw DOMException(WideString(DOMMessages::MSXMLNotInstalled) + Format(MSXMLMessages::NotInstalledCode, static_cast<long>(result)));
-    }
     return document;
 }
 

@@ -1,0 +1,111 @@
+#pragma once
+
+// Attributes: the slots an element or document type keeps them in, and the attribute nodes
+// made for the slots on request.
+
+#include "xsdmill/xml/dom/Node.h"
+
+namespace xsdmill::dom {
+
+class AttributeHolder;
+
+// An attribute node. Attributes live in their element as slots (name and value); an Attr
+// object is made only when one is asked for, reads and writes the slot while it belongs to
+// the element, and keeps the value itself once it is taken off.
+class Attr final : public Named<Node>, public virtual IDOMAttr {
+public:
+    XSDMILL_NODE_ALLOCATION_SIZE
+    Attr(Document* document, const QualifiedName* name, CompactText value = {})
+        : Named<Node>(document, ATTRIBUTE_NODE, name)
+        , m_value(std::move(value))
+    {
+    }
+    WideString NodeValue() override { return Value(); }
+    void SetNodeValue(const WideString& value) override { SetValue(value); }
+    Ref<IDOMNode> ParentNode() override { return nullptr; }
+    Ref<IDOMNode> PreviousSibling() override { return nullptr; }
+    Ref<IDOMNode> NextSibling() override { return nullptr; }
+    WideString NamespaceURI() override { return m_name->namespaceURI; }
+    WideString Prefix() override { return m_name->prefix; }
+    WideString LocalName() override { return m_name->localName; }
+    WideString Text() override { return Value(); }
+    void SetText(const WideString& text) override { SetValue(text); }
+
+    WideString Name() final { return m_name->qualified; }
+    bool Specified() final;
+    WideString Value() final { return ValueText().ToWide(); }
+    void SetValue(const WideString& value) final;
+    Ref<IDOMElement> OwnerElement() final;
+    Node* CloneShallowInto(Document& target) override;
+
+    // The value wherever it is kept: in the owner's slot, or here.
+    const CompactText& ValueText() const;
+    AttributeHolder* Holder() const;
+
+private:
+    friend class AttributeHolder;
+
+    // The value while the attribute belongs to no element, and whether it is a default of
+    // the document type rather than written in the document.
+    CompactText m_value;
+    bool m_valueDefaulted { false };
+    // Where the holder last found this attribute's slot: walking a long attribute map stays
+    // linear.
+    mutable uint32_t m_slotHint { 0 };
+};
+
+struct AttributeSlot {
+    const QualifiedName* name;
+    CompactText value;
+    // Supplied by the document type's default rather than written in the document.
+    bool defaulted { false };
+    // One more than the place of the slot's Attr object among the holder's attribute nodes, or
+    // 0 while it has none. The place may have moved since; the name tells.
+    uint32_t node { 0 };
+};
+
+// A node with an attribute map: an element, or a document type with its identifiers.
+class AttributeHolder : public Named<ContainerNode> {
+public:
+    ~AttributeHolder() override;
+    Ref<IDOMNamedNodeMap> Attributes() override;
+    void ReleaseOwned(std::vector<Node*>& unreferenced) override;
+    void CollectOwned(std::vector<Node*>& out) const override;
+
+    int AttributeCount() const { return static_cast<int>(m_slotCount); }
+    const AttributeSlot& SlotAt(int index) const { return m_slots[index]; }
+    int FindSlot(WideStringView qualified) const;
+    int FindSlotNS(WideStringView namespaceURI, WideStringView localName) const;
+    int FindSlotOf(const Attr& attribute) const;
+    // The Attr object of a slot, made on first request.
+    Attr* AttributeNodeAt(int index);
+    // Sets the value of an existing slot, or appends one.
+    void SetSlotValue(const QualifiedName* name, int index, WideStringView value);
+    // Puts the attribute node in, replacing one of the same name (or namespace and local name
+    // when `byNamespace`); answers the one replaced, taken off, or null.
+    Ref<Attr> PutAttribute(Attr* attribute, bool byNamespace);
+    // Takes the slot off and answers its Attr object, made for the purpose when `answerNode`.
+    Ref<Attr> RemoveSlot(int index, bool answerNode = true);
+    // Appends a slot without any check; the parser's way in.
+    void AppendSlot(const QualifiedName* name, CompactText value, bool defaulted = false);
+    void ReserveSlots(size_t count);
+    void CloneAttributesInto(AttributeHolder& copy, Document& target) const;
+
+protected:
+    AttributeHolder(Document* document, DOMNodeType kind, const QualifiedName* name)
+        : Named<ContainerNode>(document, kind, name)
+    {
+    }
+    void RenameInto(Document& target) override;
+
+private:
+    Attr* ExistingNodeAt(int index) const;
+    // Takes the attribute node off its slot: it keeps the slot's value.
+    void Detach(Attr& attribute, AttributeSlot& slot);
+
+    AttributeSlot* m_slots { nullptr };
+    uint32_t m_slotCount { 0 };
+    uint32_t m_slotCapacity { 0 };
+};
+
+} // namespace xsdmill::dom

@@ -1,0 +1,12 @@
+#include "xsdmill/xml/dom/CharacterData.h"
+
+#include "xsdmill/xml/dom/Document.h"
+
+namespace xsdmill::dom {
+
+Node* CDATASection::CloneShallowInto(Document& target)
+{
+    return MakeNode<CDATASection>(target, m_data);
+}
+
+} // namespace xsdmill::dom

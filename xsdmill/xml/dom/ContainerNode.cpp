@@ -1,0 +1,95 @@
+#include "xsdmill/xml/dom/Node.h"
+
+namespace xsdmill::dom {
+
+void NodeChain::Append(Node* node)
+{
+    node->m_previous = last;
+    node->m_next = nullptr;
+    if (last)
+        last->m_next = node;
+    else
+        first = node;
+    last = node;
+}
+
+void NodeChain::InsertBefore(Node* node, Node* before)
+{
+    if (!before) {
+        Append(node);
+        return;
+    }
+    node->m_next = before;
+    node->m_previous = before->m_previous;
+    if (before->m_previous)
+        before->m_previous->m_next = node;
+    else
+        first = node;
+    before->m_previous = node;
+}
+
+void NodeChain::Remove(Node* node)
+{
+    if (node->m_previous)
+        node->m_previous->m_next = node->m_next;
+    else
+        first = node->m_next;
+    if (node->m_next)
+        node->m_next->m_previous = node->m_previous;
+    else
+        last = node->m_previous;
+    node->m_previous = nullptr;
+    node->m_next = nullptr;
+}
+
+int NodeChain::Count() const
+{
+    int count = 0;
+    for (Node* node = first; node; node = node->m_next)
+        ++count;
+    return count;
+}
+
+Node* NodeChain::Item(int index) const
+{
+    if (index < 0)
+        return nullptr;
+    Node* node = first;
+    while (node && index-- > 0)
+        node = node->m_next;
+    return node;
+}
+
+void NodeChain::ReleaseAll(std::vector<Node*>& unreferenced)
+{
+    Node* node = first;
+    while (node) {
+        Node* next = node->m_next;
+        node->m_parent = nullptr;
+        node->m_previous = nullptr;
+        node->m_next = nullptr;
+        if (node->RefCount() == 0)
+            unreferenced.push_back(node);
+        node = next;
+    }
+    first = nullptr;
+    last = nullptr;
+}
+
+void NodeChain::CollectInto(std::vector<Node*>& out) const
+{
+    for (Node* node = first; node; node = node->m_next)
+        out.push_back(node);
+}
+
+void ContainerNode::ReleaseOwned(std::vector<Node*>& unreferenced)
+{
+    m_children.ReleaseAll(unreferenced);
+}
+
+void ContainerNode::CollectOwned(std::vector<Node*>& out) const
+{
+    m_children.CollectInto(out);
+}
+
+} // namespace xsdmill::dom

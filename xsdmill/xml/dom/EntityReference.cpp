@@ -1,0 +1,12 @@
+#include "xsdmill/xml/dom/DocumentType.h"
+
+#include "xsdmill/xml/dom/Document.h"
+
+namespace xsdmill::dom {
+
+Node* EntityReference::CloneShallowInto(Document& target)
+{
+    return MakeNode<EntityReference>(target, target.Names().Intern(m_name->qualified));
+}
+
+} // namespace xsdmill::dom

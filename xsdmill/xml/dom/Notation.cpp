@@ -1,0 +1,15 @@
+#include "xsdmill/xml/dom/DocumentType.h"
+
+#include "xsdmill/xml/dom/Document.h"
+
+namespace xsdmill::dom {
+
+Node* Notation::CloneShallowInto(Document& target)
+{
+    auto* copy = MakeNode<Notation>(target, target.Names().Intern(m_name->qualified));
+    copy->m_publicId = m_publicId;
+    copy->m_systemId = m_systemId;
+    return copy;
+}
+
+} // namespace xsdmill::dom
