@@ -163,7 +163,7 @@ void TXMLDataImporter::MergeComplexType(TypeRecord& type, IXMLNode* element)
     // A declaration is optional once an element of the type lacks it. The children are matched
     // as the child list finds them by name: in the element's namespace, by qualified or local
     // name.
-    if (type.children.empty())
+    if (type.required.empty())
         return;
     std::unordered_set<WideString> present;
     WideString namespaceURI = element->NamespaceName();
@@ -174,12 +174,13 @@ void TXMLDataImporter::MergeComplexType(TypeRecord& type, IXMLNode* element)
         present.insert(child->QualifiedName());
         present.insert(child->LocalPart());
     }
-    for (ChildRecord& declared : type.children) {
-        if (declared.optional || present.contains(declared.name))
-            continue;
+    std::erase_if(type.required, [&](size_t index) {
+        ChildRecord& declared = type.children[index];
+        if (present.contains(declared.name))
+            return false;
         declared.definition->SetMinOccurrence(Variant(Optional));
-        declared.optional = true;
-    }
+        return true;
+    });
 }
 
 TXMLDataImporter::ChildRecord& TXMLDataImporter::DeclareChild(TypeRecord& type, IXMLNode* child)
@@ -204,6 +205,7 @@ TXMLDataImporter::ChildRecord& TXMLDataImporter::DeclareChild(TypeRecord& type, 
     record.name = name;
     record.complexType = complexType;
     type.childByName.emplace(name, type.children.size());
+    type.required.push_back(type.children.size());
     type.children.push_back(std::move(record));
     return type.children.back();
 }
@@ -280,7 +282,8 @@ std::unique_ptr<TXMLDataImporter::TypeRecord> TXMLDataImporter::RecordOf(Ref<IXM
         child.name = child.definition->ItemName();
         child.typeKnown = false;
         child.unbounded = child.definition->MaxOccurrence().AsText() == Unbounded;
-        child.optional = child.definition->MinOccurrence().AsText() == Optional;
+        if (child.definition->MinOccurrence().AsText() != Optional)
+            record->required.push_back(record->children.size());
         record->childByName.try_emplace(child.name, record->children.size());
         record->children.push_back(std::move(child));
     }

@@ -43,7 +43,6 @@ private:
         // False for a declaration the schema had before; its type is looked up on demand.
         bool typeKnown { true };
         bool unbounded { false };
-        bool optional { false };
     };
 
     // A complex type with an index of its child declarations and attributes by name, so that
@@ -54,6 +53,10 @@ private:
         // outer merge of the same type holds a record.
         std::deque<ChildRecord> children;
         std::unordered_map<WideString, size_t> childByName;
+        // The declarations not yet optional, in declaration order. A merge looks at these
+        // only, and each declaration leaves the list once, so widening stays linear however
+        // many elements of the type lack however many of its children.
+        std::vector<size_t> required;
         std::unordered_set<WideString> attributeNames;
     };
 
