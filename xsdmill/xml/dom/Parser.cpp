@@ -15,8 +15,10 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
+#include <libxml/globals.h>
 #include <libxml/xmlerror.h>
 
+#include <climits>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -109,6 +111,28 @@ bool FindDeclaration(const std::string& head, WideString& data)
     size_t first = text.find_first_not_of(u" \t\r\n", 5);
     size_t last = text.find_last_not_of(u" \t\r\n", end - 1);
     data = first < end ? text.substr(first, last - first + 1) : WideString();
+    return true;
+}
+
+// The declaration as libxml2 decoded it, for a source in an encoding FindDeclaration does not
+// read (UCS-4, EBCDIC): libxml2 switches those before it parses the declaration, so the start
+// of its buffer holds the declaration in UTF-8.
+bool DecodedDeclaration(xmlParserCtxtPtr context, WideString& data)
+{
+    xmlParserInputPtr input = context ? context->input : nullptr;
+    if (!input || !input->base || !input->cur || input->cur - input->base < 8)
+        return false;
+    std::string_view text(reinterpret_cast<const char*>(input->base), static_cast<size_t>(input->cur - input->base));
+    if (text.compare(0, 5, "<?xml") != 0 || !std::strchr(" \t\r\n", text[5]))
+        return false;
+    size_t end = text.find("?>", 5);
+    if (end == std::string_view::npos)
+        return false;
+    size_t first = text.find_first_not_of(" \t\r\n", 5);
+    size_t last = text.find_last_not_of(" \t\r\n", end - 1);
+    data.clear();
+    if (first < end)
+        AppendWideFromUtf8(text.substr(first, last - first + 1), data);
     return true;
 }
 
@@ -374,10 +398,10 @@ void Builder::FlushText()
     m_pendingText.clear();
 }
 
-void Builder::StartDocument(xmlParserCtxtPtr)
+void Builder::StartDocument(xmlParserCtxtPtr context)
 {
     WideString declaration;
-    if (FindDeclaration(m_reader->Head(), declaration))
+    if (FindDeclaration(m_reader->Head(), declaration) || DecodedDeclaration(context, declaration))
         Append(MakeNode<ProcessingInstruction>(m_document, m_document.Names().Intern(u"xml"), CompactText(declaration)));
 }
 
@@ -884,6 +908,32 @@ bool ParseText(Document& document, const WideString& text)
 {
     MemoryReader reader(Utf8FromWide(text));
     return Builder(document, WideString()).Run(reader, true);
+}
+
+bool LoadsAsDocument(const void* bytes, size_t size)
+{
+    // The trial is silent: libxml2 reports some conversion failures through its global
+    // handler, which would print them.
+    struct SilentErrors {
+        SilentErrors()
+            : m_handler(xmlStructuredError)
+            , m_context(xmlStructuredErrorContext)
+        {
+            xmlSetStructuredErrorFunc(nullptr, [](void*, xmlErrorPtr) { });
+        }
+        ~SilentErrors() { xmlSetStructuredErrorFunc(m_context, m_handler); }
+        xmlStructuredErrorFunc m_handler;
+        void* m_context;
+    } silent;
+    ParserContextOwner context(xmlNewParserCtxt());
+    if (!context || size > static_cast<size_t>(INT_MAX))
+        return false;
+    xmlDocPtr document = xmlCtxtReadMemory(context.get(), static_cast<const char*>(bytes), static_cast<int>(size), nullptr, nullptr,
+        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    bool loaded = document && context->wellFormed && xmlDocGetRootElement(document);
+    if (document)
+        xmlFreeDoc(document);
+    return loaded;
 }
 
 void SetCallbackProbeForTesting(CallbackProbe probe)

@@ -8,9 +8,12 @@
 #include "xsdmill/xml/dom/DocumentType.h"
 #include "xsdmill/xml/dom/Element.h"
 #include "xsdmill/xml/dom/OutputEncoding.h"
+#include "xsdmill/xml/dom/Parser.h"
 
 #include <cstdio>
 #include <deque>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -35,13 +38,21 @@ public:
     {
     }
 
-    // Markup and names: characters the encoding cannot hold are an error.
+    // Markup and names, comments and processing instructions: no character reference can
+    // stand there, so a character the encoding cannot hold is an error.
     void Markup(WideStringView text)
     {
         if (m_encoder) {
-            for (char16_t c : text) {
-                if (c >= 0x80 && !IsSurrogate(c) && !m_encoder->CanEncode(c))
-                    throw DOMException(Format(Messages::CannotWriteCharacter, Hex(c), m_encodingName));
+            for (size_t i = 0; i < text.size(); ++i) {
+                char32_t c = text[i];
+                if (c < 0x80)
+                    continue;
+                if (IsLeadSurrogate(text[i]) && i + 1 < text.size() && IsTrailSurrogate(text[i + 1])) {
+                    c = Combined(text[i], text[i + 1]);
+                    ++i;
+                }
+                if (!m_encoder->CanEncode(c))
+                    throw CannotWrite(c);
             }
         }
         m_buffer.append(text);
@@ -62,8 +73,8 @@ public:
             const char16_t* characters = text.Characters16();
             for (size_t i = 0; i < length; ++i) {
                 char16_t c = characters[i];
-                if (IsSurrogate(c) && c < 0xDC00 && i + 1 < length && characters[i + 1] >= 0xDC00 && characters[i + 1] < 0xE000) {
-                    char32_t code = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (characters[i + 1] - 0xDC00);
+                if (IsLeadSurrogate(c) && i + 1 < length && IsTrailSurrogate(characters[i + 1])) {
+                    char32_t code = Combined(c, characters[i + 1]);
                     if (m_encoder && !m_encoder->CanEncode(code)) {
                         Reference(code);
                     } else {
@@ -88,6 +99,10 @@ public:
 
 private:
     static bool IsSurrogate(char16_t c) { return c >= 0xD800 && c < 0xE000; }
+    static bool IsLeadSurrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
+    static bool IsTrailSurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
+    static char32_t Combined(char16_t lead, char16_t trail) { return 0x10000 + ((static_cast<char32_t>(lead) - 0xD800) << 10) + (trail - 0xDC00); }
+    DOMException CannotWrite(char32_t c) const { return DOMException(Format(Messages::CannotWriteCharacter, Hex(c), m_encodingName)); }
     static WideString Hex(char32_t c)
     {
         char digits[16];
@@ -119,7 +134,10 @@ private:
         default:
             break;
         }
-        if (c >= 0x80 && m_encoder && !IsSurrogate(c) && !m_encoder->CanEncode(c)) {
+        if (c >= 0x80 && m_encoder && !m_encoder->CanEncode(c)) {
+            // Half a surrogate pair is no character: no reference can name it.
+            if (IsSurrogate(c))
+                throw CannotWrite(c);
             Reference(c);
             return;
         }
@@ -495,9 +513,42 @@ WideString SerializeToText(Node& node)
     return text;
 }
 
+namespace {
+
+// Whether a document written in the encoding loads again: the converter may know encodings
+// the parser cannot read (UTF-7, UCS-4 with a byte-order mark), and a file in one of those
+// would be lost. A small document in the encoding is tried once per encoding and process.
+bool EncodingReadsBack(OutputEncoder& encoder, WideStringView encoding)
+{
+    if (encoder.IsBuiltIn())
+        return true;
+    static std::mutex lock;
+    static std::map<WideString, bool, std::less<>> known;
+    std::lock_guard guard(lock);
+    auto found = known.find(encoding);
+    if (found != known.end())
+        return found->second;
+    MemoryStream probe;
+    bool readsBack = false;
+    try {
+        WideString text = u"<?xml version=\"1.0\" encoding=\"" + WideString(encoding) + u"\"?><r a=\"1\"/>";
+        encoder.Begin(probe);
+        encoder.Encode(text.data(), text.size(), probe);
+        readsBack = LoadsAsDocument(probe.Bytes().data(), probe.Bytes().size());
+    } catch (const Exception&) {
+        readsBack = false;
+    }
+    known.emplace(WideString(encoding), readsBack);
+    return readsBack;
+}
+
+} // namespace
+
 void SerializeToStream(Node& node, Stream& stream, WideStringView encoding)
 {
     auto encoder = OutputEncoder::ForName(encoding);
+    if (!EncodingReadsBack(*encoder, encoding))
+        throw DOMException(Format(Messages::UnsupportedEncoding, encoding));
     WideString buffer;
     buffer.reserve(FlushThreshold + 1024);
     Output out(buffer, *encoder, stream, WideString(encoding.empty() ? u"UTF-8" : encoding));
