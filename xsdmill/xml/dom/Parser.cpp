@@ -39,9 +39,11 @@ public:
         size_t count = ReadSome(buffer, static_cast<size_t>(length));
         if (m_head.size() < HeadSize)
             m_head.append(buffer, std::min(count, HeadSize - m_head.size()));
+        m_bytesRead += count;
         return static_cast<int>(count);
     }
     const std::string& Head() const { return m_head; }
+    uint64_t BytesRead() const { return m_bytesRead; }
 
 protected:
     virtual size_t ReadSome(char* buffer, size_t length) = 0;
@@ -49,6 +51,7 @@ protected:
 private:
     static constexpr size_t HeadSize = 1024;
     std::string m_head;
+    uint64_t m_bytesRead { 0 };
 };
 
 class StreamReader final : public InputReader {
@@ -275,7 +278,7 @@ public:
     void StartElement(xmlParserCtxtPtr context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount, const xmlChar** attributes);
     void EndElement();
     void Characters(const xmlChar* text, int length);
-    void CDataBlock(const xmlChar* text, int length);
+    void CDataBlock(xmlParserCtxtPtr context, const xmlChar* text, int length);
     void Comment(const xmlChar* text);
     void Instruction(const xmlChar* target, const xmlChar* data);
     void Reference(xmlParserCtxtPtr context, const xmlChar* name);
@@ -299,12 +302,17 @@ public:
     xmlParserCtxtPtr Context() const { return m_context; }
 
 private:
-    void Append(Node* node)
-    {
-        m_current->LinkChild(node);
-        m_lastCData = nullptr;
-    }
+    void Append(Node* node) { m_current->LinkChild(node); }
     void FlushText();
+    void FlushCData();
+    // Counts text the parser hands over; fails the load when entity references have made far
+    // more of it than the source holds.
+    void Produced(size_t length)
+    {
+        m_producedText += length;
+        if (m_producedText > ExpansionFactor * m_reader->BytesRead() + ExpansionAllowance) [[unlikely]]
+            Fail(Format(Messages::EntityExpansionLimit, static_cast<long long>(m_producedText)));
+    }
     void FlushReferences();
     void DropReferencesInStartTag(xmlParserCtxtPtr context);
     const QualifiedName* NameOf(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri);
@@ -327,7 +335,14 @@ private:
         size_t position;
     };
     std::vector<PendingReference> m_pendingReferences;
-    CDATASection* m_lastCData { nullptr };
+    // The text of a CDATA section that libxml2 has handed over only in part so far.
+    std::string m_pendingCData;
+    // libxml2's own bounds on entity amplification miss a large entity used many times (and
+    // older versions have none): text and attribute values beyond ten times the source read
+    // so far, plus a megabyte, stop the load.
+    static constexpr uint64_t ExpansionFactor = 10;
+    static constexpr uint64_t ExpansionAllowance = 1 << 20;
+    uint64_t m_producedText { 0 };
     DocumentType* m_doctype { nullptr };
     InputReader* m_reader { nullptr };
     xmlParserCtxtPtr m_context { nullptr };
@@ -381,8 +396,17 @@ void Builder::DropReferencesInStartTag(xmlParserCtxtPtr context)
     });
 }
 
+void Builder::FlushCData()
+{
+    if (m_pendingCData.empty())
+        return;
+    Append(MakeNode<CDATASection>(m_document, CompactText::FromUtf8(m_pendingCData)));
+    m_pendingCData.clear();
+}
+
 void Builder::FlushText()
 {
+    FlushCData();
     FlushReferences();
     if (m_pendingText.empty())
         return;
@@ -448,6 +472,7 @@ void Builder::StartElement(xmlParserCtxtPtr context, const xmlChar* localName, c
         auto* value = reinterpret_cast<const char*>(attribute[3]);
         auto* valueEnd = reinterpret_cast<const char*>(attribute[4]);
         std::string_view text(value, static_cast<size_t>(valueEnd - value));
+        Produced(text.size());
         bool defaulted = i >= attributeCount - defaultedCount;
         element->AppendSlot(NameOf(attribute[0], attribute[1], attribute[2]), CompactText::FromUtf8(text, &m_document.Arena()), defaulted);
         if (attribute[1] && std::strcmp(reinterpret_cast<const char*>(attribute[1]), "xml") == 0
@@ -464,7 +489,6 @@ void Builder::StartElement(xmlParserCtxtPtr context, const xmlChar* localName, c
 void Builder::EndElement()
 {
     FlushText();
-    m_lastCData = nullptr;
     if (m_current->Parent())
         m_current = m_current->Parent();
     if (!m_preserveStack.empty()) {
@@ -475,25 +499,29 @@ void Builder::EndElement()
 
 void Builder::Characters(const xmlChar* text, int length)
 {
+    FlushCData();
     FlushReferences();
+    Produced(static_cast<size_t>(length));
     m_pendingText.append(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
-    m_lastCData = nullptr;
 }
 
-void Builder::CDataBlock(const xmlChar* text, int length)
+void Builder::CDataBlock(xmlParserCtxtPtr context, const xmlChar* text, int length)
 {
     FlushText();
+    // Each section of the source is a node of its own, adjacent ones included. libxml2 may
+    // hand one section over in pieces: the section ends where its "]]>" has been read.
     std::string_view data(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
-    if (m_lastCData) {
-        // The parser may hand one section over in pieces.
-        WideString joined = m_lastCData->m_data.ToWide();
-        AppendWideFromUtf8(data, joined);
-        m_lastCData->m_data.Assign(joined);
+    xmlParserInputPtr input = context ? context->input : nullptr;
+    bool ended = !input || !input->base || !input->cur || input->cur - input->base < 3 || std::memcmp(input->cur - 3, "]]>", 3) == 0;
+    if (ended && m_pendingCData.empty()) {
+        Append(MakeNode<CDATASection>(m_document, CompactText::FromUtf8(data)));
         return;
     }
-    auto* section = MakeNode<CDATASection>(m_document, CompactText::FromUtf8(data));
-    Append(section);
-    m_lastCData = section;
+    m_pendingCData.append(data);
+    if (ended) {
+        Append(MakeNode<CDATASection>(m_document, CompactText::FromUtf8(m_pendingCData)));
+        m_pendingCData.clear();
+    }
 }
 
 void Builder::Comment(const xmlChar* text)
@@ -711,7 +739,7 @@ void OnCDataBlock(void* context, const xmlChar* text, int length)
     Guarded("CDATA block", [&](Builder& builder) {
         if (builder.Validating())
             xmlSAX2CDataBlock(context, text, length);
-        builder.CDataBlock(text, length);
+        builder.CDataBlock(static_cast<xmlParserCtxtPtr>(context), text, length);
     });
 }
 

@@ -368,11 +368,16 @@ private:
         m_out.Markup(u'>');
     }
 
+    // A literal of the document type, between the quote it does not hold.
     void Quoted(WideStringView text)
     {
-        m_out.Markup(u'"');
+        bool hasDouble = text.find(u'"') != WideStringView::npos;
+        if (hasDouble && text.find(u'\'') != WideStringView::npos)
+            throw DOMException(Format(Messages::LiteralWithBothQuotes, WideString(text)));
+        char16_t quote = hasDouble ? u'\'' : u'"';
+        m_out.Markup(quote);
         m_out.Markup(text);
-        m_out.Markup(u'"');
+        m_out.Markup(quote);
     }
 
     void ExternalId(WideStringView publicId, WideStringView systemId)
