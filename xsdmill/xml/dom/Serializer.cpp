@@ -295,7 +295,9 @@ private:
     // xmlns attributes) win, as MSXML writes them. A name of the element or of an attribute
     // whose prefix is not bound to its namespace gets a declaration of that prefix, unless the
     // prefix is already declared on this element for another namespace: then the name is
-    // written with another prefix, one in scope for its namespace or a new "nsN". An element in
+    // written with another prefix, one in scope for its namespace or a new "nsN". So is an
+    // attribute in a namespace that has no prefix of its own; names in the XML namespace are
+    // written with "xml". An element in
     // no namespace has no prefix to change: under an explicit default declaration on itself it
     // reads back in that namespace. So no start tag declares a prefix twice, and every saved
     // document loads again with the namespaces of its names kept wherever that can be.
@@ -316,6 +318,9 @@ private:
         auto require = [&](WideStringView prefix, WideStringView uri) -> std::optional<WideStringView> {
             if (prefix == u"xml" || prefix == u"xmlns")
                 return std::nullopt;
+            // The XML namespace has its prefix, which no declaration may bind elsewhere.
+            if (uri == XMLNamespaceURI)
+                return WideStringView(u"xml");
             auto bound = Lookup(prefix);
             if (bound && *bound == uri)
                 return std::nullopt;
@@ -332,10 +337,14 @@ private:
             elementPrefix = require(name.prefix, name.namespaceURI);
         for (int i = 0; i < attributeCount; ++i) {
             const QualifiedName& attributeName = *element.SlotAt(i).name;
-            if (!attributeName.prefix.empty() && !attributeName.namespaceURI.empty() && attributeName.namespaceURI != XmlnsNamespaceURI) {
-                if (auto prefix = require(attributeName.prefix, attributeName.namespaceURI))
-                    m_renamedAttributes.push_back({ i, *prefix });
-            }
+            if (attributeName.namespaceURI.empty() || attributeName.namespaceURI == XmlnsNamespaceURI)
+                continue;
+            // An attribute without a prefix is in no namespace when read: one in a namespace
+            // needs a prefix for it.
+            if (attributeName.prefix.empty())
+                m_renamedAttributes.push_back({ i, attributeName.namespaceURI == XMLNamespaceURI ? WideStringView(u"xml") : SubstitutePrefix(mark, attributeName.namespaceURI) });
+            else if (auto prefix = require(attributeName.prefix, attributeName.namespaceURI))
+                m_renamedAttributes.push_back({ i, *prefix });
         }
         m_out.Markup(u'<');
         WriteName(name, elementPrefix);
