@@ -2,20 +2,22 @@
 
 #include "xsdmill/base/Exception.h"
 #include "xsdmill/base/Format.h"
-#include "xsdmill/xml/dom/EngineMessages.h"
-#include "xsdmill/xml/dom/NameChecks.h"
 #include "xsdmill/xml/dom/CharacterData.h"
 #include "xsdmill/xml/dom/Document.h"
 #include "xsdmill/xml/dom/DocumentType.h"
 #include "xsdmill/xml/dom/Element.h"
+#include "xsdmill/xml/dom/EngineMessages.h"
+#include "xsdmill/xml/dom/LibxmlOwners.h"
+#include "xsdmill/xml/dom/NameChecks.h"
 #include "xsdmill/xml/dom/Serializer.h"
+#include "xsdmill/xml/dom/SourceReader.h"
 
 #include <libxml/SAX2.h>
 #include <libxml/entities.h>
+#include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
-#include <libxml/globals.h>
 #include <libxml/xmlerror.h>
 
 #include <climits>
@@ -29,115 +31,6 @@
 namespace xsdmill::dom {
 
 namespace {
-
-// Where the bytes come from. The first bytes are kept to find the XML declaration.
-class InputReader {
-public:
-    virtual ~InputReader() = default;
-    int Read(char* buffer, int length)
-    {
-        size_t count = ReadSome(buffer, static_cast<size_t>(length));
-        if (m_head.size() < HeadSize)
-            m_head.append(buffer, std::min(count, HeadSize - m_head.size()));
-        m_bytesRead += count;
-        return static_cast<int>(count);
-    }
-    const std::string& Head() const { return m_head; }
-    uint64_t BytesRead() const { return m_bytesRead; }
-
-protected:
-    virtual size_t ReadSome(char* buffer, size_t length) = 0;
-
-private:
-    static constexpr size_t HeadSize = 1024;
-    std::string m_head;
-    uint64_t m_bytesRead { 0 };
-};
-
-class StreamReader final : public InputReader {
-public:
-    explicit StreamReader(Stream& stream)
-        : m_stream(stream)
-    {
-    }
-
-private:
-    size_t ReadSome(char* buffer, size_t length) override { return m_stream.Read(buffer, length); }
-    Stream& m_stream;
-};
-
-class MemoryReader final : public InputReader {
-public:
-    explicit MemoryReader(std::string bytes)
-        : m_bytes(std::move(bytes))
-    {
-    }
-
-private:
-    size_t ReadSome(char* buffer, size_t length) override
-    {
-        size_t count = std::min(length, m_bytes.size() - m_position);
-        std::memcpy(buffer, m_bytes.data() + m_position, count);
-        m_position += count;
-        return count;
-    }
-    std::string m_bytes;
-    size_t m_position { 0 };
-};
-
-// The XML declaration's pseudo-attributes as the source writes them, or nothing when the
-// source has no declaration. UTF-16 sources are read in their byte order.
-bool FindDeclaration(const std::string& head, WideString& data)
-{
-    WideString text;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(head.data());
-    size_t size = head.size();
-    if (size >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0x3C && bytes[1] == 0x00))) {
-        for (size_t i = (bytes[0] == 0xFF ? 2 : 0); i + 1 < size; i += 2)
-            text.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
-    } else if (size >= 2 && ((bytes[0] == 0xFE && bytes[1] == 0xFF) || (bytes[0] == 0x00 && bytes[1] == 0x3C))) {
-        for (size_t i = (bytes[0] == 0xFE ? 2 : 0); i + 1 < size; i += 2)
-            text.push_back(static_cast<char16_t>((bytes[i] << 8) | bytes[i + 1]));
-    } else {
-        size_t start = (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) ? 3 : 0;
-        for (size_t i = start; i < size; ++i)
-            text.push_back(bytes[i]);
-    }
-    if (text.size() < 6 || text.compare(0, 5, u"<?xml") != 0)
-        return false;
-    char16_t after = text[5];
-    if (after != u' ' && after != u'\t' && after != u'\r' && after != u'\n')
-        return false;
-    size_t end = text.find(u"?>", 5);
-    if (end == WideString::npos)
-        return false;
-    size_t first = text.find_first_not_of(u" \t\r\n", 5);
-    size_t last = text.find_last_not_of(u" \t\r\n", end - 1);
-    data = first < end ? text.substr(first, last - first + 1) : WideString();
-    return true;
-}
-
-// The declaration as libxml2 decoded it, for a source in an encoding FindDeclaration does not
-// read (UCS-4, EBCDIC): libxml2 switches those before it parses the declaration, so the start
-// of its buffer holds the declaration in UTF-8.
-bool DecodedDeclaration(xmlParserCtxtPtr context, WideString& data)
-{
-    xmlParserInputPtr input = context ? context->input : nullptr;
-    if (!input || !input->base || !input->cur || input->cur - input->base < 8)
-        return false;
-    std::string_view text(reinterpret_cast<const char*>(input->base), static_cast<size_t>(input->cur - input->base));
-    if (text.compare(0, 5, "<?xml") != 0 || !std::strchr(" \t\r\n", text[5]))
-        return false;
-    size_t end = text.find("?>", 5);
-    if (end == std::string_view::npos)
-        return false;
-    size_t first = text.find_first_not_of(" \t\r\n", 5);
-    size_t last = text.find_last_not_of(" \t\r\n", end - 1);
-    data.clear();
-    if (first < end)
-        AppendWideFromUtf8(text.substr(first, last - first + 1), data);
-    return true;
-}
 
 WideString WideFromXml(const xmlChar* text)
 {
@@ -196,22 +89,6 @@ void DumpAttributeDeclaration(xmlBufferPtr buffer, xmlDocPtr libxmlDocument, xml
     xmlNodeDump(buffer, libxmlDocument, reinterpret_cast<xmlNodePtr>(declaration), 0, 0);
     declaration->defaultValue = value;
 }
-
-// Owners of what libxml2 allocates, so that every path out of a load frees it.
-struct ParserContextFree {
-    void operator()(xmlParserCtxtPtr context) const
-    {
-        if (context->myDoc)
-            xmlFreeDoc(context->myDoc);
-        xmlFreeParserCtxt(context);
-    }
-};
-using ParserContextOwner = std::unique_ptr<xmlParserCtxt, ParserContextFree>;
-
-struct BufferFree {
-    void operator()(xmlBufferPtr buffer) const { xmlBufferFree(buffer); }
-};
-using BufferOwner = std::unique_ptr<xmlBuffer, BufferFree>;
 
 class Builder;
 // The builder of this thread's load, for the callbacks that get no context of ours (the
@@ -425,7 +302,11 @@ void Builder::FlushText()
 void Builder::StartDocument(xmlParserCtxtPtr context)
 {
     WideString declaration;
-    if (FindDeclaration(m_reader->Head(), declaration) || DecodedDeclaration(context, declaration))
+    xmlParserInputPtr input = context ? context->input : nullptr;
+    std::string_view decoded;
+    if (input && input->base && input->cur)
+        decoded = std::string_view(reinterpret_cast<const char*>(input->base), static_cast<size_t>(input->cur - input->base));
+    if (FindDeclaration(m_reader->Head(), declaration) || DecodedDeclaration(decoded, declaration))
         Append(MakeNode<ProcessingInstruction>(m_document, m_document.Names().Intern(u"xml"), CompactText(declaration)));
 }
 
