@@ -9,12 +9,16 @@
 #include "xsdmill/xml/idom/DOMVendor.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace xsdmill {
 
 const NodeClass TXMLNodeClass { "TXMLNode", nullptr, &NodeClass::Construct<TXMLNode> };
 
 struct TXMLNode::Extras {
+    // The node whose DOM node, lists and class table a hosted node shares; cleared when it goes.
+    TXMLNode* host { nullptr };
+    WeakLink<TXMLNodeCollection> collection;
     std::vector<TXMLNode*> hostedNodes;
     NodeClassTable childClasses;
     ListHandler hostChildListHandler;
@@ -70,11 +74,11 @@ TXMLNode::TXMLNode(const NodeCreation& creation)
     : m_class(creation.nodeClass ? creation.nodeClass : &TXMLNodeClass)
 {
     if (auto* host = creation.host) {
-        TXMLNode* outermost = host->m_host ? host->m_host : host;
-        m_host = outermost;
+        // A hosted node reaches its parent through its host.
+        TXMLNode* outermost = host->Host() ? host->Host() : host;
+        ExtrasOf().host = outermost;
         m_domNode = outermost->m_domNode;
         m_document.Reset(outermost->DocumentObject());
-        m_parent.Reset(outermost->ParentObject());
         outermost->ExtrasOf().hostedNodes.push_back(this);
         return;
     }
@@ -82,23 +86,130 @@ TXMLNode::TXMLNode(const NodeCreation& creation)
         throw EXMLDocError(XMLMessages::DOMNodeRequired);
     m_domNode = creation.domNode;
     m_document.Reset(creation.document);
-    m_parent.Reset(creation.parent);
+    m_parent = creation.parent;
+    // A child made while its parent builds the child list is kept by that list; any other
+    // holds its parent until the parent keeps it.
+    if (m_parent && !m_parent->m_buildingChildren)
+        HoldParent();
     m_isDocumentElement = creation.parent && m_domNode->NodeType() == ELEMENT_NODE
         && creation.parent->m_domNode->NodeType() == DOCUMENT_NODE;
 }
 
 TXMLNode::~TXMLNode()
 {
-    // Lists and nodes that outlive this one see it gone from here on.
-    SeverWeakLinks();
-    if (m_host) {
-        auto& hosted = m_host->ExtrasOf().hostedNodes;
-        hosted.erase(std::remove(hosted.begin(), hosted.end(), this), hosted.end());
+    // The lists this node keeps, and the children in its child list, may outlive it: they
+    // see it gone from here on. Nothing else links to it, since whatever else does holds it.
+    if (m_childList) {
+        if (m_childList->Owner() == this)
+            m_childList->OwnerGone();
+        for (size_t i = 0, count = m_childList->Size(); i < count; ++i) {
+            TXMLNode* child = m_childList->NodeAt(i);
+            if (child->m_parent == this)
+                child->m_parent = nullptr;
+        }
     }
+    if (m_attributeList && m_attributeList->Owner() == this)
+        m_attributeList->OwnerGone();
     if (m_extras) {
+        if (auto* host = m_extras->host) {
+            auto& hosted = host->ExtrasOf().hostedNodes;
+            hosted.erase(std::remove(hosted.begin(), hosted.end(), this), hosted.end());
+        }
         for (auto* hosted : m_extras->hostedNodes)
-            hosted->m_host = nullptr;
+            hosted->m_extras->host = nullptr;
     }
+    if (m_holdsParent)
+        m_parent->Release();
+}
+
+TXMLNode* TXMLNode::Host() const
+{
+    return m_extras ? m_extras->host : nullptr;
+}
+
+TXMLNode* TXMLNode::HostNode()
+{
+    return Host();
+}
+
+TXMLNode& TXMLNode::ListOwner()
+{
+    auto* host = Host();
+    return host ? *host : *this;
+}
+
+void TXMLNode::HoldParent()
+{
+    if (m_parent && !m_holdsParent) {
+        m_parent->AddRef();
+        m_holdsParent = true;
+    }
+}
+
+void TXMLNode::SetParentLink(TXMLNode* parent)
+{
+    TXMLNode* former = m_parent;
+    bool heldFormer = std::exchange(m_holdsParent, false);
+    m_parent = parent;
+    HoldParent();
+    if (heldFormer)
+        former->Release();
+}
+
+bool TXMLNode::KeepsEmptyLists() const
+{
+    return m_extras || typeid(*this) != typeid(TXMLNode);
+}
+
+void TXMLNode::ReleaseList(Ref<TXMLNodeList>& slot, Ref<TXMLNodeList> replacement)
+{
+    // An empty list answered without being kept may be stale from here on: it is no longer
+    // answered again, nor kept when filled.
+    auto*& unkept = &slot == &m_childList ? m_unkeptChildList : m_unkeptAttributeList;
+    if (unkept) {
+        unkept->ClearTransient();
+        unkept = nullptr;
+    }
+    Ref<TXMLNodeList> former = std::exchange(slot, std::move(replacement));
+    if (!former || former == slot)
+        return;
+    // What outlives the list from here on holds this node: the list itself, when it is
+    // referenced elsewhere, and every child of it that is.
+    bool listSurvives = former->RefCount() > 1;
+    if (listSurvives && former->Owner() == this)
+        former->HoldOwner();
+    for (size_t i = 0, count = former->Size(); i < count; ++i) {
+        TXMLNode* child = former->NodeAt(i);
+        if (child->m_parent == this && (listSurvives || child->m_refCount > 1))
+            child->HoldParent();
+    }
+}
+
+void TXMLNode::ListInserted(TXMLNodeList* list, TXMLNode* item)
+{
+    if (list == m_unkeptChildList || list == m_unkeptAttributeList) {
+        bool children = list == m_unkeptChildList;
+        (children ? m_unkeptChildList : m_unkeptAttributeList) = nullptr;
+        list->ClearTransient();
+        Ref<TXMLNodeList> keep(list);
+        if (children)
+            ReplaceChildList(keep);
+        else
+            ReplaceAttributeList(keep);
+        list->DropOwnerHold();
+    }
+    if (item->m_parent == this && list == m_childList.get() && item->m_holdsParent) {
+        item->m_holdsParent = false;
+        Release();
+    }
+}
+
+void TXMLNode::UnkeptListGone(TXMLNodeList* list)
+{
+    if (m_unkeptChildList == list)
+        m_unkeptChildList = nullptr;
+    if (m_unkeptAttributeList == list)
+        m_unkeptAttributeList = nullptr;
 }
 
 TXMLNode::Extras& TXMLNode::ExtrasOf()
@@ -142,12 +253,14 @@ void TXMLNode::Release()
 
 TXMLDocument* TXMLNode::DocumentObject() const
 {
-    return m_host ? m_host->DocumentObject() : m_document.get();
+    auto* host = Host();
+    return host ? host->DocumentObject() : m_document.get();
 }
 
 TXMLNode* TXMLNode::ParentObject() const
 {
-    return m_host ? m_host->ParentObject() : m_parent.get();
+    auto* host = Host();
+    return host ? host->ParentObject() : m_parent;
 }
 
 Variant TXMLNode::MissingAttributeValue()
@@ -170,20 +283,38 @@ Variant TXMLNode::AttributeValue(const WideString& name)
 
 Ref<IXMLNodeList> TXMLNode::AttributeList()
 {
-    if (m_host)
-        return m_host->AttributeList();
-    if (!m_attributeList)
-        ReplaceAttributeList(BuildAttributeList());
-    return m_attributeList;
+    if (auto* host = Host())
+        return host->AttributeList();
+    if (m_attributeList)
+        return m_attributeList;
+    if (m_unkeptAttributeList)
+        return Ref<IXMLNodeList>(m_unkeptAttributeList);
+    Ref<TXMLNodeList> list = BuildAttributeList();
+    if (list->Size() != 0 || KeepsEmptyLists()) {
+        ReplaceAttributeList(list);
+    } else {
+        list->MarkTransient();
+        m_unkeptAttributeList = list.get();
+    }
+    return list;
 }
 
 Ref<IXMLNodeList> TXMLNode::ChildList()
 {
-    if (m_host)
-        return m_host->ChildList();
-    if (!m_childList)
-        ReplaceChildList(BuildChildList());
-    return m_childList;
+    if (auto* host = Host())
+        return host->ChildList();
+    if (m_childList)
+        return m_childList;
+    if (m_unkeptChildList)
+        return Ref<IXMLNodeList>(m_unkeptChildList);
+    Ref<TXMLNodeList> list = BuildChildList();
+    if (list->Size() != 0 || KeepsEmptyLists()) {
+        ReplaceChildList(list);
+    } else {
+        list->MarkTransient();
+        m_unkeptChildList = list.get();
+    }
+    return list;
 }
 
 Variant TXMLNode::ChildElementValue(const Variant& indexOrName)
@@ -194,7 +325,7 @@ Variant TXMLNode::ChildElementValue(const Variant& indexOrName)
 
 Ref<IXMLNodeCollection> TXMLNode::OwningCollection()
 {
-    return Ref<IXMLNodeCollection>(m_collection.get());
+    return Ref<IXMLNodeCollection>(m_extras ? m_extras->collection.get() : nullptr);
 }
 
 bool TXMLNode::HasChildren()
@@ -524,16 +655,18 @@ void TXMLNode::DetachFromDocument()
         for (auto* list : { node->m_childList.get(), node->m_attributeList.get() }) {
             if (!list)
                 continue;
-            int count = list->Count();
-            for (int i = 0; i < count; ++i) {
-                if (auto* child = NodeObject(list->At(i)))
-                    pending.emplace_back(child);
-            }
+            for (size_t i = 0, count = list->Size(); i < count; ++i)
+                pending.emplace_back(list->NodeAt(i));
         }
     }
 }
 
 Ref<IXMLNode> TXMLNode::NewAttributeNode(IDOMNode* attribute)
+{
+    return WrapAttribute(attribute);
+}
+
+Ref<TXMLNode> TXMLNode::WrapAttribute(IDOMNode* attribute)
 {
     NodeCreation creation;
     creation.domNode = attribute;
@@ -543,8 +676,13 @@ Ref<IXMLNode> TXMLNode::NewAttributeNode(IDOMNode* attribute)
 
 Ref<IXMLNode> TXMLNode::NewChildNode(IDOMNode* node)
 {
-    if (m_host)
-        return m_host->NewChildNode(node);
+    return WrapChild(node);
+}
+
+Ref<TXMLNode> TXMLNode::WrapChild(IDOMNode* node)
+{
+    if (auto* host = Host())
+        return host->WrapChild(node);
     auto* document = DocumentObject();
     const NodeClass* nodeClass = document ? document->ClassForNode(node) : nullptr;
     if (!nodeClass && m_extras) {
@@ -662,7 +800,7 @@ void TXMLNode::RegisterChildNodeClass(const WideString& tag, const NodeClass* no
     } else if (nodeClass) {
         table.push_back({ tag, std::move(effectiveNamespace), nodeClass });
     }
-    owner.m_childList = nullptr;
+    owner.ReleaseList(owner.m_childList, nullptr);
 }
 
 void TXMLNode::RegisterChildNodes(const std::vector<WideString>& tags, const std::vector<const NodeClass*>& nodeClasses)
@@ -676,7 +814,8 @@ void TXMLNode::RegisterChildNodes(const std::vector<WideString>& tags, const std
 
 void TXMLNode::SetOwningCollection(TXMLNodeCollection* collection)
 {
-    m_collection.Reset(collection);
+    if (collection || m_extras)
+        ExtrasOf().collection.Reset(collection);
 }
 
 void TXMLNode::AttachToParent(TXMLNode* parent)
@@ -698,7 +837,7 @@ void TXMLNode::AttachToParent(TXMLNode* parent)
             }
         }
     }
-    m_parent.Reset(parent);
+    SetParentLink(parent);
 }
 
 void TXMLNode::NotifyNodeChange(TNodeChange change, bool before)
@@ -794,11 +933,11 @@ void TXMLNode::AttributeListChanged(IXMLNodeList* list, TNodeListOperation opera
         PassToHostedNodes(true, operation, node, before, indexOrName);
 }
 
-void TXMLNode::ReplaceAttributeList(Ref<IXMLNodeList> list)
+void TXMLNode::ReplaceAttributeList(Ref<TXMLNodeList> list)
 {
-    if (m_host)
+    if (Host())
         return;
-    m_attributeList = list;
+    ReleaseList(m_attributeList, list);
     if (m_extras && !m_extras->hostedNodes.empty()) {
         std::vector<Ref<TXMLNode>> hosted(m_extras->hostedNodes.begin(), m_extras->hostedNodes.end());
         for (auto& h : hosted)
@@ -806,11 +945,11 @@ void TXMLNode::ReplaceAttributeList(Ref<IXMLNodeList> list)
     }
 }
 
-void TXMLNode::ReplaceChildList(Ref<IXMLNodeList> list)
+void TXMLNode::ReplaceChildList(Ref<TXMLNodeList> list)
 {
-    if (m_host)
+    if (Host())
         return;
-    m_childList = list;
+    ReleaseList(m_childList, list);
     if (m_extras && !m_extras->hostedNodes.empty()) {
         std::vector<Ref<TXMLNode>> hosted(m_extras->hostedNodes.begin(), m_extras->hostedNodes.end());
         for (auto& h : hosted)
@@ -818,7 +957,7 @@ void TXMLNode::ReplaceChildList(Ref<IXMLNodeList> list)
     }
 }
 
-Ref<IXMLNodeList> TXMLNode::BuildAttributeList()
+Ref<TXMLNodeList> TXMLNode::BuildAttributeList()
 {
     auto list = MakeRef<TXMLNodeList>(this, TXMLNodeList::Role::Attributes, WideString());
     if (auto attributes = AttributeMapOf(m_domNode)) {
@@ -826,31 +965,56 @@ Ref<IXMLNodeList> TXMLNode::BuildAttributeList()
         list->Reserve(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
             auto attribute = attributes->Item(i);
-            list->AddWhileBuilding(NewAttributeNode(attribute.get()));
+            list->AddWhileBuilding(WrapAttribute(attribute.get()));
         }
     }
     return list;
 }
 
-Ref<IXMLNodeList> TXMLNode::BuildChildList()
+Ref<TXMLNodeList> TXMLNode::BuildChildList()
 {
     auto list = MakeRef<TXMLNodeList>(this, TXMLNodeList::Role::Children, NamespaceName());
     if (!m_domNode->HasChildNodes())
         return list;
+    // The children are kept by the list being built: they hold nothing of this node.
+    struct Building {
+        TXMLNode& node;
+        bool was;
+        ~Building() { node.m_buildingChildren = was; }
+    } building { *this, std::exchange(m_buildingChildren, true) };
+    // Gathered first, so that the list takes exactly the room it needs.
+    Ref<TXMLNode> gathered[16];
+    size_t gatheredCount = 0;
+    auto add = [&](IDOMNode* child) {
+        Ref<TXMLNode> object = WrapChild(child);
+        if (gatheredCount < std::size(gathered)) {
+            gathered[gatheredCount++] = std::move(object);
+            return;
+        }
+        if (list->Size() == 0) {
+            list->Reserve(2 * std::size(gathered));
+            for (auto& early : gathered)
+                list->AddWhileBuilding(std::move(early));
+        }
+        list->AddWhileBuilding(std::move(object));
+    };
     if (m_domNode->NodeType() == DOCUMENT_NODE) {
         // The top-level nodes are read by index: not every DOM gives the siblings of a
         // document type.
         auto children = m_domNode->ChildNodes();
         int count = children->Length();
-        for (int i = 0; i < count; ++i) {
-            auto child = children->Item(i);
-            list->AddWhileBuilding(NewChildNode(child.get()));
-        }
-        return list;
+        for (int i = 0; i < count; ++i)
+            add(children->Item(i).get());
+    } else {
+        // The sibling links cost a DOM nothing, where a child list object may.
+        for (auto child = m_domNode->FirstChild(); child; child = child->NextSibling())
+            add(child.get());
     }
-    // The sibling links cost a DOM nothing, where a child list object may.
-    for (auto child = m_domNode->FirstChild(); child; child = child->NextSibling())
-        list->AddWhileBuilding(NewChildNode(child.get()));
+    if (list->Size() == 0) {
+        list->Reserve(gatheredCount);
+        for (size_t i = 0; i < gatheredCount; ++i)
+            list->AddWhileBuilding(std::move(gathered[i]));
+    }
     return list;
 }
 
