@@ -2,6 +2,7 @@
 
 #include "xsdmill/base/Exception.h"
 #include "xsdmill/xml/NodeNames.h"
+#include "xsdmill/xml/NodeObjectArena.h"
 #include "xsdmill/xml/XMLDocument.h"
 #include "xsdmill/xml/XMLMessages.h"
 #include "xsdmill/xml/XMLNodeCollection.h"
@@ -67,7 +68,23 @@ Ref<TXMLNode> CreateNodeObject(const NodeClass* nodeClass, NodeCreation creation
     if (!nodeClass)
         nodeClass = &TXMLNodeClass;
     creation.nodeClass = nodeClass;
+    TXMLDocument* document = creation.document;
+    if (!document && creation.host)
+        document = creation.host->DocumentObject();
+    else if (!document && creation.parent)
+        document = creation.parent->DocumentObject();
+    NodeAllocationScope scope(document ? document->NodeArena() : nullptr);
     return nodeClass->Create(creation);
+}
+
+void* TXMLNode::operator new(size_t size)
+{
+    return NodeObjectArena::Allocate(size);
+}
+
+void TXMLNode::operator delete(void* object, size_t size)
+{
+    NodeObjectArena::Free(object, size);
 }
 
 TXMLNode::TXMLNode(const NodeCreation& creation)
@@ -959,7 +976,9 @@ void TXMLNode::ReplaceChildList(Ref<TXMLNodeList> list)
 
 Ref<TXMLNodeList> TXMLNode::BuildAttributeList()
 {
-    auto list = MakeRef<TXMLNodeList>(this, TXMLNodeList::Role::Attributes, WideString());
+    auto* document = DocumentObject();
+    NodeAllocationScope scope(document ? document->NodeArena() : nullptr);
+    auto list = TXMLNodeList::Make(this, TXMLNodeList::Role::Attributes, WideString());
     if (auto attributes = AttributeMapOf(m_domNode)) {
         int count = attributes->Length();
         list->Reserve(static_cast<size_t>(count));
@@ -973,7 +992,9 @@ Ref<TXMLNodeList> TXMLNode::BuildAttributeList()
 
 Ref<TXMLNodeList> TXMLNode::BuildChildList()
 {
-    auto list = MakeRef<TXMLNodeList>(this, TXMLNodeList::Role::Children, NamespaceName());
+    auto* document = DocumentObject();
+    NodeAllocationScope scope(document ? document->NodeArena() : nullptr);
+    auto list = TXMLNodeList::Make(this, TXMLNodeList::Role::Children, NamespaceName());
     if (!m_domNode->HasChildNodes())
         return list;
     // The children are kept by the list being built: they hold nothing of this node.

@@ -30,6 +30,10 @@ public:
     explicit TXMLNode(const NodeCreation& creation);
     ~TXMLNode() override;
 
+    // Node objects live in their document's arena (NodeObjectArena.h).
+    static void* operator new(size_t size);
+    static void operator delete(void* object, size_t size);
+
     virtual void AfterCreate() { }
 
     // The count is atomic. A document element also holds its document for every reference

@@ -62,7 +62,7 @@ void TXMLNodeCollection::BuildItemList(bool checkWhetherAllAreItems)
             return;
         }
     }
-    auto items = MakeRef<TXMLNodeList>(this, TXMLNodeList::Role::Items, m_itemNamespace);
+    auto items = TXMLNodeList::Make(this, TXMLNodeList::Role::Items, m_itemNamespace);
     for (size_t i = 0, size = children->Size(); i < size; ++i) {
         TXMLNode* child = children->NodeAt(i);
         if (IsItem(child)) {

@@ -2,6 +2,7 @@
 
 #include "xsdmill/base/Exception.h"
 #include "xsdmill/xml/NodeNames.h"
+#include "xsdmill/xml/NodeObjectArena.h"
 #include "xsdmill/xml/XMLDocument.h"
 #include "xsdmill/xml/XMLMessages.h"
 #include "xsdmill/xml/XMLNode.h"
@@ -10,9 +11,32 @@ namespace xsdmill {
 
 TXMLNodeList::TXMLNodeList(TXMLNode* owner, Role role, WideString defaultNamespace)
     : m_owner(owner)
-    , m_defaultNamespace(std::move(defaultNamespace))
+    , m_defaultNamespace(defaultNamespace.empty() ? nullptr : std::make_unique<const WideString>(std::move(defaultNamespace)))
     , m_role(role)
 {
+}
+
+const WideString& TXMLNodeList::DefaultNamespace() const
+{
+    static const WideString none;
+    return m_defaultNamespace ? *m_defaultNamespace : none;
+}
+
+Ref<TXMLNodeList> TXMLNodeList::Make(TXMLNode* owner, Role role, WideString defaultNamespace)
+{
+    TXMLDocument* document = owner ? owner->DocumentObject() : nullptr;
+    NodeAllocationScope scope(document ? document->NodeArena() : nullptr);
+    return MakeRef<TXMLNodeList>(owner, role, std::move(defaultNamespace));
+}
+
+void* TXMLNodeList::operator new(size_t size)
+{
+    return NodeObjectArena::Allocate(size);
+}
+
+void TXMLNodeList::operator delete(void* object, size_t size)
+{
+    NodeObjectArena::Free(object, size);
 }
 
 TXMLNodeList::~TXMLNodeList()
@@ -128,7 +152,7 @@ int TXMLNodeList::RemoveAt(int index)
 
 int TXMLNodeList::RemoveNamed(const WideString& name)
 {
-    return RemoveNamed(name, m_defaultNamespace);
+    return RemoveNamed(name, DefaultNamespace());
 }
 
 int TXMLNodeList::RemoveNamed(const WideString& name, const WideString& namespaceURI)
@@ -151,7 +175,7 @@ Ref<IXMLNode> TXMLNodeList::Back()
 
 Ref<IXMLNode> TXMLNodeList::FindByName(const WideString& name)
 {
-    return FindByName(name, m_defaultNamespace);
+    return FindByName(name, DefaultNamespace());
 }
 
 Ref<IXMLNode> TXMLNodeList::FindByName(const WideString& name, const WideString& namespaceURI)
@@ -203,7 +227,7 @@ int TXMLNodeList::PositionOf(IXMLNode* node)
 
 int TXMLNodeList::PositionOf(const WideString& name)
 {
-    return PositionOf(name, m_defaultNamespace);
+    return PositionOf(name, DefaultNamespace());
 }
 
 int TXMLNodeList::PositionOf(const WideString& name, const WideString& namespaceURI)

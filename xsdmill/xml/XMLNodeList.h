@@ -1,10 +1,12 @@
 #pragma once
 
 #include "xsdmill/base/Interface.h"
+#include "xsdmill/xml/NodeObjectArena.h"
 #include "xsdmill/xml/XMLInterfaces.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace xsdmill {
@@ -23,6 +25,11 @@ public:
 
     TXMLNodeList(TXMLNode* owner, Role role, WideString defaultNamespace);
     ~TXMLNodeList() override;
+
+    // A list of `owner`, made in the arena of the owner's document.
+    static Ref<TXMLNodeList> Make(TXMLNode* owner, Role role, WideString defaultNamespace);
+    static void* operator new(size_t size);
+    static void operator delete(void* object, size_t size);
 
     int Count() override;
     Ref<IXMLNode> Entry(const Variant& indexOrName) override;
@@ -48,7 +55,7 @@ public:
     int Detach(IXMLNode* node) override;
     Ref<IXMLNode> Substitute(IXMLNode* oldNode, IXMLNode* newNode) override;
 
-    const WideString& DefaultNamespace() const { return m_defaultNamespace; }
+    const WideString& DefaultNamespace() const;
     TXMLNode* Owner() const { return m_owner; }
     Role ListRole() const { return m_role; }
 
@@ -82,11 +89,12 @@ private:
 
     // Items before m_head are empty slots left by removals at the front, so that emptying a
     // list from its front stays linear.
-    std::vector<Ref<TXMLNode>> m_items;
+    std::vector<Ref<TXMLNode>, NodeArenaAllocator<Ref<TXMLNode>>> m_items;
     uint32_t m_head { 0 };
     int m_batchDepth { 0 };
     TXMLNode* m_owner;
-    WideString m_defaultNamespace;
+    // Most lists have none: an empty namespace takes no room.
+    std::unique_ptr<const WideString> m_defaultNamespace;
     Role m_role;
     bool m_holdsOwner { false };
     bool m_transient { false };
