@@ -16,7 +16,26 @@ namespace xsdmill {
 
 const NodeClass TXMLNodeClass { "TXMLNode", nullptr, &NodeClass::Construct<TXMLNode> };
 
+NodeListSlot::~NodeListSlot()
+{
+    if (auto* kept = Kept())
+        kept->Release();
+}
+
+Ref<TXMLNodeList> NodeListSlot::Exchange(Ref<TXMLNodeList> list)
+{
+    Ref<TXMLNodeList> former;
+    if (auto* kept = Kept()) {
+        former = kept;
+        kept->Release();
+    }
+    m_bits = reinterpret_cast<uintptr_t>(list.leak());
+    return former;
+}
+
 struct TXMLNode::Extras {
+    // The class of a node that is not a plain TXMLNode.
+    const NodeClass* nodeClass { nullptr };
     // The node whose DOM node, lists and class table a hosted node shares; cleared when it goes.
     TXMLNode* host { nullptr };
     WeakLink<TXMLNodeCollection> collection;
@@ -88,8 +107,9 @@ void TXMLNode::operator delete(void* object, size_t size)
 }
 
 TXMLNode::TXMLNode(const NodeCreation& creation)
-    : m_class(creation.nodeClass ? creation.nodeClass : &TXMLNodeClass)
 {
+    if (creation.nodeClass && creation.nodeClass != &TXMLNodeClass)
+        ExtrasOf().nodeClass = creation.nodeClass;
     if (auto* host = creation.host) {
         // A hosted node reaches its parent through its host.
         TXMLNode* outermost = host->Host() ? host->Host() : host;
@@ -116,17 +136,17 @@ TXMLNode::~TXMLNode()
 {
     // The lists this node keeps, and the children in its child list, may outlive it: they
     // see it gone from here on. Nothing else links to it, since whatever else does holds it.
-    if (m_childList) {
-        if (m_childList->Owner() == this)
-            m_childList->OwnerGone();
-        for (size_t i = 0, count = m_childList->Size(); i < count; ++i) {
-            TXMLNode* child = m_childList->NodeAt(i);
+    if (auto* children = m_childList.Kept()) {
+        if (children->Owner() == this)
+            children->OwnerGone();
+        for (size_t i = 0, count = children->Size(); i < count; ++i) {
+            TXMLNode* child = children->NodeAt(i);
             if (child->m_parent == this)
                 child->m_parent = nullptr;
         }
     }
-    if (m_attributeList && m_attributeList->Owner() == this)
-        m_attributeList->OwnerGone();
+    if (auto* attributes = m_attributeList.Kept(); attributes && attributes->Owner() == this)
+        attributes->OwnerGone();
     if (m_extras) {
         if (auto* host = m_extras->host) {
             auto& hosted = host->ExtrasOf().hostedNodes;
@@ -137,6 +157,11 @@ TXMLNode::~TXMLNode()
     }
     if (m_holdsParent)
         m_parent->Release();
+}
+
+const NodeClass* TXMLNode::ClassOfNode() const
+{
+    return m_extras && m_extras->nodeClass ? m_extras->nodeClass : &TXMLNodeClass;
 }
 
 TXMLNode* TXMLNode::Host() const
@@ -178,17 +203,14 @@ bool TXMLNode::KeepsEmptyLists() const
     return m_extras || typeid(*this) != typeid(TXMLNode);
 }
 
-void TXMLNode::ReleaseList(Ref<TXMLNodeList>& slot, Ref<TXMLNodeList> replacement)
+void TXMLNode::ReleaseList(NodeListSlot& slot, Ref<TXMLNodeList> replacement)
 {
     // An empty list answered without being kept may be stale from here on: it is no longer
     // answered again, nor kept when filled.
-    auto*& unkept = &slot == &m_childList ? m_unkeptChildList : m_unkeptAttributeList;
-    if (unkept) {
+    if (auto* unkept = slot.Unkept())
         unkept->ClearTransient();
-        unkept = nullptr;
-    }
-    Ref<TXMLNodeList> former = std::exchange(slot, std::move(replacement));
-    if (!former || former == slot)
+    Ref<TXMLNodeList> former = slot.Exchange(std::move(replacement));
+    if (!former || former.get() == slot.Kept())
         return;
     // What outlives the list from here on holds this node: the list itself, when it is
     // referenced elsewhere, and every child of it that is.
@@ -204,9 +226,9 @@ void TXMLNode::ReleaseList(Ref<TXMLNodeList>& slot, Ref<TXMLNodeList> replacemen
 
 void TXMLNode::ListInserted(TXMLNodeList* list, TXMLNode* item)
 {
-    if (list == m_unkeptChildList || list == m_unkeptAttributeList) {
-        bool children = list == m_unkeptChildList;
-        (children ? m_unkeptChildList : m_unkeptAttributeList) = nullptr;
+    if (list == m_childList.Unkept() || list == m_attributeList.Unkept()) {
+        bool children = list == m_childList.Unkept();
+        (children ? m_childList : m_attributeList).ForgetUnkept();
         list->ClearTransient();
         Ref<TXMLNodeList> keep(list);
         if (children)
@@ -215,7 +237,7 @@ void TXMLNode::ListInserted(TXMLNodeList* list, TXMLNode* item)
             ReplaceAttributeList(keep);
         list->DropOwnerHold();
     }
-    if (item->m_parent == this && list == m_childList.get() && item->m_holdsParent) {
+    if (item->m_parent == this && list == m_childList.Kept() && item->m_holdsParent) {
         item->m_holdsParent = false;
         Release();
     }
@@ -223,10 +245,10 @@ void TXMLNode::ListInserted(TXMLNodeList* list, TXMLNode* item)
 
 void TXMLNode::UnkeptListGone(TXMLNodeList* list)
 {
-    if (m_unkeptChildList == list)
-        m_unkeptChildList = nullptr;
-    if (m_unkeptAttributeList == list)
-        m_unkeptAttributeList = nullptr;
+    if (m_childList.Unkept() == list)
+        m_childList.ForgetUnkept();
+    if (m_attributeList.Unkept() == list)
+        m_attributeList.ForgetUnkept();
 }
 
 TXMLNode::Extras& TXMLNode::ExtrasOf()
@@ -302,16 +324,16 @@ Ref<IXMLNodeList> TXMLNode::AttributeList()
 {
     if (auto* host = Host())
         return host->AttributeList();
-    if (m_attributeList)
-        return m_attributeList;
-    if (m_unkeptAttributeList)
-        return Ref<IXMLNodeList>(m_unkeptAttributeList);
+    if (auto* kept = m_attributeList.Kept())
+        return Ref<IXMLNodeList>(kept);
+    if (auto* unkept = m_attributeList.Unkept())
+        return Ref<IXMLNodeList>(unkept);
     Ref<TXMLNodeList> list = BuildAttributeList();
     if (list->Size() != 0 || KeepsEmptyLists()) {
         ReplaceAttributeList(list);
     } else {
         list->MarkTransient();
-        m_unkeptAttributeList = list.get();
+        m_attributeList.SetUnkept(list.get());
     }
     return list;
 }
@@ -320,16 +342,16 @@ Ref<IXMLNodeList> TXMLNode::ChildList()
 {
     if (auto* host = Host())
         return host->ChildList();
-    if (m_childList)
-        return m_childList;
-    if (m_unkeptChildList)
-        return Ref<IXMLNodeList>(m_unkeptChildList);
+    if (auto* kept = m_childList.Kept())
+        return Ref<IXMLNodeList>(kept);
+    if (auto* unkept = m_childList.Unkept())
+        return Ref<IXMLNodeList>(unkept);
     Ref<TXMLNodeList> list = BuildChildList();
     if (list->Size() != 0 || KeepsEmptyLists()) {
         ReplaceChildList(list);
     } else {
         list->MarkTransient();
-        m_unkeptChildList = list.get();
+        m_childList.SetUnkept(list.get());
     }
     return list;
 }
@@ -510,7 +532,7 @@ Ref<IXMLNode> TXMLNode::Duplicate(bool deep)
     NodeCreation creation;
     creation.domNode = copy.get();
     creation.document = DocumentObject();
-    return CreateNodeObject(m_class, creation);
+    return CreateNodeObject(ClassOfNode(), creation);
 }
 
 void TXMLNode::AddNamespaceDeclaration(const WideString& prefix, const WideString& namespaceURI)
@@ -669,7 +691,7 @@ void TXMLNode::DetachFromDocument()
         if (node->m_document.get() != from)
             continue;
         node->DetachSelf();
-        for (auto* list : { node->m_childList.get(), node->m_attributeList.get() }) {
+        for (auto* list : { node->m_childList.Kept(), node->m_attributeList.Kept() }) {
             if (!list)
                 continue;
             for (size_t i = 0, count = list->Size(); i < count; ++i)
@@ -727,8 +749,8 @@ Ref<IXMLNodeCollection> TXMLNode::CreateHostedCollection(const NodeClass* collec
     collection->SetItemInterface(itemInterface);
     collection->SetItemTag(itemTag);
     collection->SetItemNamespace(itemNamespace.empty() ? NamespaceName() : itemNamespace);
-    if (auto& built = ListOwner().m_childList)
-        collection->ReplaceChildList(built);
+    if (auto* built = ListOwner().m_childList.Kept())
+        collection->ReplaceChildList(Ref<TXMLNodeList>(built));
     return Ref<IXMLNodeCollection>(collection);
 }
 
@@ -748,7 +770,7 @@ Ref<IXMLNode> TXMLNode::HostedNodeOfClass(const NodeClass* nodeClass)
     if (!owner.m_extras)
         return nullptr;
     for (auto* hosted : owner.m_extras->hostedNodes) {
-        if (hosted->m_class->InheritsFrom(nodeClass))
+        if (hosted->ClassOfNode()->InheritsFrom(nodeClass))
             return Ref<IXMLNode>(hosted);
     }
     return nullptr;

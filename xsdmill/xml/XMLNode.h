@@ -1,5 +1,6 @@
 #pragma once
 
+#include "xsdmill/xml/NodeListSlot.h"
 #include "xsdmill/xml/WeakLink.h"
 #include "xsdmill/xml/XMLInterfaces.h"
 #include "xsdmill/xml/idom/Namespaces.h"
@@ -128,7 +129,7 @@ public:
 
     TXMLDocument* DocumentObject() const;
     TXMLNode* ParentObject() const;
-    const NodeClass* ClassOfNode() const { return m_class; }
+    const NodeClass* ClassOfNode() const;
     IDOMNode* DOMNode() const { return m_domNode.get(); }
     bool IsDocumentElement() const { return m_isDocumentElement; }
 
@@ -156,19 +157,16 @@ private:
     // hosted nodes, whose empty lists are made when asked for and kept only once filled.
     bool KeepsEmptyLists() const;
     // Lets go of a list this node kept: what outlives it holds this node from then on.
-    void ReleaseList(Ref<TXMLNodeList>& slot, Ref<TXMLNodeList> replacement);
+    void ReleaseList(NodeListSlot& slot, Ref<TXMLNodeList> replacement);
 
     Ref<IDOMNode> m_domNode;
     WeakLink<TXMLDocument> m_document;
     TXMLNode* m_parent { nullptr };
     std::unique_ptr<Extras> m_extras;
-    Ref<TXMLNodeList> m_childList;
-    Ref<TXMLNodeList> m_attributeList;
-    // The empty lists answered without being kept, while they live: asked again, the node
-    // answers the same list.
-    TXMLNodeList* m_unkeptChildList { nullptr };
-    TXMLNodeList* m_unkeptAttributeList { nullptr };
-    const NodeClass* m_class;
+    // The kept lists; or the empty lists answered without being kept, while they live, so
+    // that asked again the node answers the same list.
+    NodeListSlot m_childList;
+    NodeListSlot m_attributeList;
     std::atomic<int> m_refCount { 0 };
     bool m_isDocumentElement { false };
     bool m_readOnly { false };
