@@ -7,6 +7,11 @@ namespace xsdmill {
 
 namespace {
 
+// Read and written for every object made: the static model keeps that to one instruction where
+// the toolchain has it.
+#if defined(__GNUC__) && !defined(_WIN32)
+__attribute__((tls_model("initial-exec")))
+#endif
 thread_local NodeObjectArena* t_currentArena = nullptr;
 
 // Every object is preceded by the arena it came from. The node classes need no more than
@@ -53,16 +58,24 @@ void NodeObjectArena::Close(NodeObjectArena* arena)
         delete arena;
 }
 
+NodeObjectArena::FreeBlock*& NodeObjectArena::FreeListOf(size_t size)
+{
+    if (size / Granule < SmallSizes)
+        return m_smallFree[size / Granule];
+    auto sizeClass = std::find_if(m_sizes.begin(), m_sizes.end(), [size](const SizeClass& c) { return c.size == size; });
+    if (sizeClass == m_sizes.end()) {
+        m_sizes.push_back({ size, nullptr });
+        sizeClass = m_sizes.end() - 1;
+    }
+    return sizeClass->free;
+}
+
 void* NodeObjectArena::Carve(size_t size)
 {
-    for (auto& sizeClass : m_sizes) {
-        if (sizeClass.size == size) {
-            if (FreeBlock* block = sizeClass.free) {
-                sizeClass.free = block->next;
-                return block;
-            }
-            break;
-        }
+    FreeBlock*& free = FreeListOf(size);
+    if (FreeBlock* block = free) {
+        free = block->next;
+        return block;
     }
     if (static_cast<size_t>(m_end - m_next) < size) {
         // Chunks grow with the document, so that a small one stays small.
@@ -79,14 +92,10 @@ void* NodeObjectArena::Carve(size_t size)
 
 void NodeObjectArena::Give(void* block, size_t size)
 {
-    auto sizeClass = std::find_if(m_sizes.begin(), m_sizes.end(), [size](const SizeClass& c) { return c.size == size; });
-    if (sizeClass == m_sizes.end()) {
-        m_sizes.push_back({ size, nullptr });
-        sizeClass = m_sizes.end() - 1;
-    }
+    FreeBlock*& free = FreeListOf(size);
     auto* freed = static_cast<FreeBlock*>(block);
-    freed->next = sizeClass->free;
-    sizeClass->free = freed;
+    freed->next = free;
+    free = freed;
 }
 
 void* NodeObjectArena::Allocate(size_t size)

@@ -41,6 +41,10 @@ private:
         size_t size;
         FreeBlock* free;
     };
+    // The blocks freed for reuse: small sizes by their number of words, others by search.
+    FreeBlock*& FreeListOf(size_t size);
+    static constexpr size_t SmallSizes = 64;
+    FreeBlock* m_smallFree[SmallSizes] {};
 
     std::vector<void*> m_chunks;
     char* m_next { nullptr };
