@@ -17,7 +17,15 @@ std::string Utf8(const WideString& text)
 
 WideString SchemaDataFile(const char* name)
 {
-    return WideFromUtf8(std::string(XSDMILL_TEST_DATA) + "/schema/" + name);
+    std::string path = std::string(XSDMILL_TEST_DATA) + "/schema/" + name;
+#ifdef _WIN32
+    // A schema location is resolved against the folder after the last backslash or colon.
+    for (auto& c : path) {
+        if (c == '/')
+            c = '\\';
+    }
+#endif
+    return WideFromUtf8(path);
 }
 
 std::string TemporaryFolder()
