@@ -1029,7 +1029,9 @@ Ref<TXMLNodeList> TXMLNode::BuildChildList()
     Ref<TXMLNode> gathered[16];
     size_t gatheredCount = 0;
     auto add = [&](IDOMNode* child) {
-        Ref<TXMLNode> object = WrapChild(child);
+        // Through the overridable hook: a derived node may choose the class of its children.
+        Ref<IXMLNode> made = NewChildNode(child);
+        Ref<TXMLNode> object(NodeObject(made.get()));
         if (gatheredCount < std::size(gathered)) {
             gathered[gatheredCount++] = std::move(object);
             return;
