@@ -41,7 +41,7 @@ void TXMLNodeList::operator delete(void* object, size_t size)
 
 TXMLNodeList::~TXMLNodeList()
 {
-    if (m_transient && m_owner)
+    if (m_unkept && m_owner)
         m_owner->UnkeptListGone(this);
     DropOwnerHold();
 }
@@ -62,9 +62,9 @@ void TXMLNodeList::DropOwnerHold()
     }
 }
 
-void TXMLNodeList::MarkTransient()
+void TXMLNodeList::MarkUnkept()
 {
-    m_transient = true;
+    m_unkept = true;
     HoldOwner();
 }
 
