@@ -190,6 +190,10 @@ void TXMLNode::HoldParent()
 
 void TXMLNode::SetParentLink(TXMLNode* parent)
 {
+    if (parent && parent == m_parent) {
+        HoldParent();
+        return;
+    }
     TXMLNode* former = m_parent;
     bool heldFormer = std::exchange(m_holdsParent, false);
     m_parent = parent;
