@@ -1,12 +1,13 @@
 // The document layer's one-shot job, as an inference runs it: open a file with OpenXMLFile,
 // walk every node through ChildList and AttributeList reading LocalPart, NamespaceName, Kind
 // and, where the node holds only text, Value, then release everything. Beside it, in the same
-// run, its floor (libxml2's bare SAX2 parse of the file) and the IDOM load alone. Each runs
-// once in a fresh process, so that no phase reuses a heap another one grew.
+// run, its floor (libxml2's bare SAX2 parse of the file), the IDOM load alone, and the same job
+// straight through the DOM interfaces. Each runs once in a fresh process, so that no phase
+// reuses a heap another one grew.
 //
 //   document_oneshot [megabytes] [runs]   generate the catalog (default 40 MB) and measure it,
 //                                          `runs` times (default 1; the median is shown)
-//   document_oneshot sax|idom|job FILE     one measurement, printed one phase a line
+//   document_oneshot sax|idom|idomwalk|job FILE   one measurement, printed one phase a line
 
 #include "CatalogDocument.h"
 
@@ -113,6 +114,42 @@ void Walk(IXMLNode* node, WalkCount& count)
         Walk(children->At(i), count);
 }
 
+// The same walk straight through the DOM interfaces: what the document layer adds is the rest.
+void ReadDOM(IDOMNode* node, WalkCount& count)
+{
+    count.characters += node->LocalName().size() + node->NamespaceURI().size();
+    switch (node->NodeType()) {
+    case ELEMENT_NODE:
+        if (auto first = node->FirstChild(); first && first->NodeType() == TEXT_NODE && !first->NextSibling())
+            count.characters += first->NodeValue().size();
+        break;
+    case ATTRIBUTE_NODE:
+    case TEXT_NODE:
+    case CDATA_SECTION_NODE:
+    case COMMENT_NODE:
+        count.characters += node->NodeValue().size();
+        break;
+    default:
+        break;
+    }
+}
+
+void WalkDOM(IDOMNode* node, WalkCount& count)
+{
+    ++count.nodes;
+    ReadDOM(node, count);
+    if (node->NodeType() == ELEMENT_NODE) {
+        auto attributes = node->Attributes();
+        int attributeCount = attributes->Length();
+        for (int i = 0; i < attributeCount; ++i) {
+            ReadDOM(attributes->Item(i), count);
+            ++count.attributes;
+        }
+    }
+    for (auto child = node->FirstChild(); child; child = child->NextSibling())
+        WalkDOM(child, count);
+}
+
 void OnStartElement(void*, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int, const xmlChar**) { }
 void OnEndElement(void*, const xmlChar*, const xmlChar*, const xmlChar*) { }
 void OnCharacters(void*, const xmlChar*, int) { }
@@ -137,16 +174,29 @@ int Measure(const char* mode, const char* fileName)
     }
 
     LibraryGuard library;
-    if (std::strcmp(mode, "idom") == 0) {
-        Sample start = Sample::Now();
+    if (std::strcmp(mode, "idom") == 0 || std::strcmp(mode, "idomwalk") == 0) {
+        Sample job = Sample::Now();
+        Sample start = job;
         auto document = ImplementationByVendorName({})->CreateDocument({}, {}, nullptr);
         if (!Query<IDOMPersist>(document)->Load(Variant(WideFromUtf8(fileName)))) {
             std::fprintf(stderr, "IDOM load failed\n");
             return 1;
         }
         Report("load", start);
-        // The release is the job's to measure; this process ends here.
-        _exit(0);
+        if (std::strcmp(mode, "idom") == 0) {
+            // The load alone; this process ends here.
+            _exit(0);
+        }
+        start = Sample::Now();
+        WalkCount count;
+        WalkDOM(document, count);
+        Report("walk", start);
+        start = Sample::Now();
+        document = nullptr;
+        Report("release", start);
+        Report("job", job);
+        std::printf("count %zu %zu %zu\n", count.nodes, count.attributes, count.characters);
+        return 0;
     }
     if (std::strcmp(mode, "job") == 0) {
         Sample job = Sample::Now();
@@ -256,20 +306,26 @@ int main(int argc, char** argv)
     text = {};
 
     // Interleaved, so that a change of load on the machine reaches all three alike.
-    std::vector<Run> saxRuns, idomRuns, jobRuns;
+    std::vector<Run> saxRuns, idomRuns, domWalkRuns, jobRuns;
     for (int i = 0; i < runCount; ++i) {
         saxRuns.push_back(RunChild("sax", fileName.c_str()));
         idomRuns.push_back(RunChild("idom", fileName.c_str()));
+        domWalkRuns.push_back(RunChild("idomwalk", fileName.c_str()));
         jobRuns.push_back(RunChild("job", fileName.c_str()));
     }
     std::remove(fileName.c_str());
     Run sax = Median(saxRuns);
     Run idom = Median(idomRuns);
+    Run domWalk = Median(domWalkRuns);
     Run job = Median(jobRuns);
 
     std::printf("%-30s %8s %8s %10s %9s\n", "measurement", "CPU s", "wall s", "faults", "peak MB");
     PrintRow("libxml2 SAX2 parse", sax.phases.back().cost, sax.peakMB);
     PrintRow("IDOM load", idom.phases.back().cost, idom.peakMB);
+    for (auto& phase : domWalk.phases) {
+        std::string label = phase.name == "job" ? "IDOM job, whole" : "IDOM job: " + phase.name;
+        PrintRow(label.c_str(), phase.cost, phase.name == "job" ? domWalk.peakMB : phase.cost.peakMB);
+    }
     for (auto& phase : job.phases) {
         std::string label = phase.name == "job" ? "one-shot job, whole" : "one-shot job: " + phase.name;
         PrintRow(label.c_str(), phase.cost, phase.name == "job" ? job.peakMB : phase.cost.peakMB);

@@ -87,6 +87,21 @@ const CollisionCase CollisionCases[] = {
             root->AppendChild(child);
         },
         u"<r xmlns:ns0=\"urn:z\"><ns1:c xmlns:ns1=\"urn:b\" xmlns:p=\"urn:c\"/></r>\r\n" },
+    { "AnUnprefixedAttributeInANamespace",
+        [](IDOMDocument& d) {
+            auto root = Root(d, u"", u"r");
+            Declare(*root, u"p", u"urn:a");
+            root->SetAttributeNS(u"urn:a", u"a", u"1");
+            root->SetAttributeNS(u"urn:b", u"b", u"2");
+        },
+        u"<r xmlns:ns0=\"urn:b\" xmlns:p=\"urn:a\" p:a=\"1\" ns0:b=\"2\"/>\r\n" },
+    { "AnAttributeInTheXmlNamespaceUnderAnotherPrefix",
+        [](IDOMDocument& d) {
+            auto root = Root(d, u"", u"r");
+            root->SetAttributeNS(XMLNamespaceURI, u"lang", u"en");
+            root->SetAttributeNS(XMLNamespaceURI, u"x:space", u"preserve");
+        },
+        u"<r xml:lang=\"en\" xml:space=\"preserve\"/>\r\n" },
     { "AnElementInNoNamespaceUnderADefaultDeclaration",
         [](IDOMDocument& d) {
             auto root = Root(d, u"urn:a", u"r");

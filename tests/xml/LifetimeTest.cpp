@@ -192,5 +192,81 @@ TEST_F(LifetimeTest, ReloadAndDropNodeCacheReleaseOldNodes)
     EXPECT_TRUE(closed);
 }
 
+TEST_F(LifetimeTest, ChildrenAndListsOutliveTheListTheyCameFrom)
+{
+    // A child held from outside when its parent lets its list go still has its parent.
+    bool closed = false;
+    auto document = Watched(u"<root><a><b/></a></root>", closed);
+    auto a = document->RootElement()->ChildList()->At(0);
+    auto b = a->ChildList()->At(0);
+    a->RefreshFromDom();
+    a = nullptr;
+    document = nullptr;
+    EXPECT_TRUE(closed);
+    ASSERT_TRUE(b->Parent());
+    EXPECT_EQ(b->Parent()->QualifiedName(), u"a");
+    EXPECT_EQ(b->Parent()->ChildList()->At(0)->QualifiedName(), u"b");
+    b = nullptr;
+
+    // A list held from outside when its owner lets it go still reports to its owner.
+    document = Watched(u"<root><a><b/></a></root>", closed);
+    a = document->RootElement()->ChildList()->At(0);
+    auto list = a->ChildList();
+    a->RefreshFromDom();
+    a = nullptr;
+    document = nullptr;
+    list->Append(list->At(0)->Duplicate(false));
+    EXPECT_EQ(list->Count(), 2);
+    EXPECT_EQ(list->At(1)->Parent(), list->At(0)->Parent());
+    EXPECT_EQ(list->At(0)->Parent()->ChildList()->Count(), 2);
+}
+
+TEST_F(LifetimeTest, EmptyListsOfPlainNodes)
+{
+    auto document = NewDocument(u"<root><e/></root>");
+    auto e = document->RootElement()->ChildList()->At(0);
+    // An empty list answered before the first child arrives becomes the list of the node.
+    auto children = e->ChildList();
+    auto attributes = e->AttributeList();
+    auto c = e->AppendElement(u"c");
+    EXPECT_EQ(e->ChildList()->At(0), c);
+    EXPECT_EQ(children->At(0), c);
+    children->Append(document->NewElement(u"d"));
+    EXPECT_EQ(e->ChildList()->Count(), 2);
+    attributes->Append(document->NewNode(u"x", TNodeKind::Attribute));
+    EXPECT_EQ(e->AttributeList()->Count(), 1);
+    EXPECT_EQ(e->AttributeValue(u"x"), Variant(u""));
+
+    // One the DOM has moved past is not answered again.
+    auto f = e->AppendElement(u"f");
+    auto stale = f->ChildList();
+    EXPECT_EQ(f->ElementText(), u"");
+    EXPECT_EQ(f->ChildList()->Count(), 1);
+    EXPECT_EQ(stale->Count(), 0);
+
+    // One that outlives its node still reports to it.
+    auto text = document->NewNode(u"t", TNodeKind::Text);
+    auto textAttributes = text->AttributeList();
+    auto textChildren = text->ChildList();
+    text = nullptr;
+    EXPECT_EQ(textChildren->Count(), 0);
+    EXPECT_EQ(MessageOf([&] { textAttributes->Append(document->NewNode(u"y", TNodeKind::Attribute)); }),
+        XMLMessages::AttributesNotSupported);
+    EXPECT_EQ(textAttributes->Count(), 0);
+}
+
+TEST_F(LifetimeTest, ChildNodesMadeForAParentThatGoes)
+{
+    auto document = NewDocument(u"<root><a/></root>");
+    auto root = document->RootElement();
+    auto internals = Query<IXMLNodeInternals>(root);
+    auto made = internals->NewChildNode(root->ChildList()->At(0)->UnderlyingNode());
+    internals = nullptr;
+    root = nullptr;
+    document = nullptr;
+    ASSERT_TRUE(made->Parent());
+    EXPECT_EQ(made->Parent()->QualifiedName(), u"root");
+}
+
 } // namespace
 } // namespace xsdmill::test

@@ -28,8 +28,9 @@ public:
         auto* object = dynamic_cast<TXMLNode*>(target);
         if (!object)
             return;
-        if (object->DocumentObject() && object->DocumentObject() == holder->DocumentObject()) {
-            m_weak.Reset(object);
+        auto* weakTarget = dynamic_cast<WeakTarget*>(target);
+        if (weakTarget && object->DocumentObject() && object->DocumentObject() == holder->DocumentObject()) {
+            m_weak.Reset(weakTarget);
             m_weakTarget = target;
         } else {
             m_strong = target;
@@ -50,12 +51,13 @@ public:
 
 private:
     Ref<I> m_strong;
-    WeakLink<TXMLNode> m_weak;
+    WeakLink<WeakTarget> m_weak;
     I* m_weakTarget { nullptr };
 };
 
-// The base of every node of the schema vocabulary below the schema element.
-class TXMLSchemaNode : public TXMLNode, public virtual IXMLSchemaNode {
+// The base of every node of the schema vocabulary below the schema element. Schema nodes can
+// be linked weakly, since resolved links point into their own tree.
+class TXMLSchemaNode : public TXMLNode, public WeakTarget, public virtual IXMLSchemaNode {
 public:
     explicit TXMLSchemaNode(const NodeCreation& creation);
 
@@ -66,6 +68,15 @@ public:
     bool InSchema1999();
     // An attribute read as text, Null giving empty text.
     WideString AttributeText(const WideString& name) { return AttributeValue(name).AsText(); }
+
+protected:
+    // The DOM element, asked for once: names are read for every item of a collection on every
+    // lookup, and an interface query each time would cost more than the read.
+    IDOMElement* DOMElement();
+
+private:
+    IDOMElement* m_element { nullptr };
+    bool m_elementKnown { false };
 };
 
 // The base of every named, annotatable schema component: its "name" and "ref", whether it is

@@ -30,7 +30,7 @@ public:
         // A schema loaded before is held by whoever loaded it; holding it here as well would
         // make schemas that link each other hold each other for ever.
         if (alreadyLoaded) {
-            m_sharedSchema.Reset(dynamic_cast<TXMLNode*>(linked.get()));
+            m_sharedSchema.Reset(dynamic_cast<TXMLSchemaDef*>(linked.get()));
             m_sharedSchemaInterface = linked.get();
         } else {
             m_linkedSchema = linked;
@@ -40,7 +40,7 @@ public:
 
 private:
     Ref<IXMLSchemaDef> m_linkedSchema;
-    WeakLink<TXMLNode> m_sharedSchema;
+    WeakLink<TXMLSchemaDef> m_sharedSchema;
     IXMLSchemaDef* m_sharedSchemaInterface { nullptr };
 };
 

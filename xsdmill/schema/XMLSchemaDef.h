@@ -12,7 +12,7 @@ class LinkedSchemaFamily;
 
 // The node of the "schema" element: the schema-level collections, the built-in types, the
 // schema-level attributes, the qualification of type names and the loading of linked schemas.
-class TXMLSchemaDef : public TXMLNode, public virtual IXMLSchemaDef {
+class TXMLSchemaDef : public TXMLNode, public WeakTarget, public virtual IXMLSchemaDef {
 public:
     explicit TXMLSchemaDef(const NodeCreation& creation);
     ~TXMLSchemaDef() override;

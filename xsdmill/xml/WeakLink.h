@@ -1,22 +1,29 @@
 #pragma once
 
-// Non-owning links between node objects, lists and documents that read as empty once their
-// target is gone, so that an object kept alive from outside never follows a dangling pointer
-// to a parent, owner, collection or document that was destroyed before it.
+// Non-owning links to documents and collections that read as empty once their target is gone,
+// so that an object kept alive from outside never follows a dangling pointer to a document or
+// collection destroyed before it. A target has one anchor, shared by all the links to it and
+// made when the first link is; a link is one counted pointer to the anchor.
 
 #include "xsdmill/base/Interface.h"
 #include "xsdmill/base/Ref.h"
 
 namespace xsdmill {
 
-// Shared between a target and the links to it; the target marks it dead when it goes.
+class WeakTarget;
+
+// Shared between a target and the links to it; the target clears it when it goes.
 class WeakAnchor final : public RefCounted {
 public:
-    bool IsAlive() const { return m_alive; }
-    void Kill() { m_alive = false; }
+    explicit WeakAnchor(WeakTarget* target)
+        : m_target(target)
+    {
+    }
+    WeakTarget* Target() const { return m_target; }
+    void Kill() { m_target = nullptr; }
 
 private:
-    bool m_alive { true };
+    WeakTarget* m_target;
 };
 
 class WeakTarget {
@@ -24,7 +31,7 @@ public:
     WeakAnchor* Anchor()
     {
         if (!m_anchor)
-            m_anchor = MakeRef<WeakAnchor>();
+            m_anchor = MakeRef<WeakAnchor>(this);
         return m_anchor.get();
     }
 
@@ -47,6 +54,7 @@ private:
     Ref<WeakAnchor> m_anchor;
 };
 
+// T derives from WeakTarget (not virtually).
 template<typename T>
 class WeakLink {
 public:
@@ -55,15 +63,17 @@ public:
 
     void Reset(T* target = nullptr)
     {
-        m_target = target;
         m_anchor = target ? Ref<WeakAnchor>(target->Anchor()) : Ref<WeakAnchor>();
     }
-    T* get() const { return m_anchor && m_anchor->IsAlive() ? m_target : nullptr; }
+    T* get() const
+    {
+        WeakTarget* target = m_anchor ? m_anchor->Target() : nullptr;
+        return target ? static_cast<T*>(target) : nullptr;
+    }
     T* operator->() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }
 
 private:
-    T* m_target { nullptr };
     Ref<WeakAnchor> m_anchor;
 };
 

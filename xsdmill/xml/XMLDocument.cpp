@@ -2,6 +2,7 @@
 
 #include "xsdmill/base/Exception.h"
 #include "xsdmill/xml/NodeNames.h"
+#include "xsdmill/xml/NodeObjectArena.h"
 #include "xsdmill/xml/PrologText.h"
 #include "xsdmill/xml/SavedEncoding.h"
 #include "xsdmill/xml/XMLMessages.h"
@@ -98,6 +99,15 @@ TXMLDocument::~TXMLDocument()
         auto& documents = m_owner->m_documents;
         documents.erase(std::remove(documents.begin(), documents.end(), this), documents.end());
     }
+    // Node objects that outlive the document keep the arena until the last of them goes.
+    NodeObjectArena::Close(m_nodeArena);
+}
+
+NodeObjectArena* TXMLDocument::NodeArena()
+{
+    if (!m_nodeArena)
+        m_nodeArena = new NodeObjectArena;
+    return m_nodeArena;
 }
 
 void TXMLDocument::AddRef()

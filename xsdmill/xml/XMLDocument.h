@@ -11,6 +11,7 @@
 namespace xsdmill {
 
 class DocumentOwner;
+class NodeObjectArena;
 class TDOMVendor;
 
 // Where the content of an open document came from.
@@ -97,6 +98,9 @@ public:
     // plain document has none.
     virtual const NodeClass* ClassForNode(IDOMNode* node);
 
+    // Where the document's node objects and lists live; made on first need.
+    NodeObjectArena* NodeArena();
+
     // Counts the change and reports it to BeforeNodeChange or AfterNodeChange.
     void NodeChanged(IXMLNode* node, TNodeChange change, bool before);
 
@@ -154,6 +158,7 @@ private:
     Ref<IDOMDocument> m_domDocument;
     Ref<IDOMPersist> m_persist;
     Ref<IDOMParseOptions> m_domParseOptions;
+    NodeObjectArena* m_nodeArena { nullptr };
     Ref<TXMLNode> m_docNode;
     NodeClassTable m_rootClasses;
 

@@ -2,6 +2,7 @@
 
 #include "xsdmill/base/Exception.h"
 #include "xsdmill/xml/NodeNames.h"
+#include "xsdmill/xml/NodeObjectArena.h"
 #include "xsdmill/xml/XMLDocument.h"
 #include "xsdmill/xml/XMLMessages.h"
 #include "xsdmill/xml/XMLNodeCollection.h"
@@ -9,12 +10,35 @@
 #include "xsdmill/xml/idom/DOMVendor.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace xsdmill {
 
 const NodeClass TXMLNodeClass { "TXMLNode", nullptr, &NodeClass::Construct<TXMLNode> };
 
+NodeListSlot::~NodeListSlot()
+{
+    if (auto* kept = Kept())
+        kept->Release();
+}
+
+Ref<TXMLNodeList> NodeListSlot::Exchange(Ref<TXMLNodeList> list)
+{
+    Ref<TXMLNodeList> former;
+    if (auto* kept = Kept()) {
+        former = kept;
+        kept->Release();
+    }
+    m_bits = reinterpret_cast<uintptr_t>(list.leak());
+    return former;
+}
+
 struct TXMLNode::Extras {
+    // The class of a node that is not a plain TXMLNode.
+    const NodeClass* nodeClass { nullptr };
+    // The node whose DOM node, lists and class table a hosted node shares; cleared when it goes.
+    TXMLNode* host { nullptr };
+    WeakLink<TXMLNodeCollection> collection;
     std::vector<TXMLNode*> hostedNodes;
     NodeClassTable childClasses;
     ListHandler hostChildListHandler;
@@ -63,18 +87,35 @@ Ref<TXMLNode> CreateNodeObject(const NodeClass* nodeClass, NodeCreation creation
     if (!nodeClass)
         nodeClass = &TXMLNodeClass;
     creation.nodeClass = nodeClass;
+    TXMLDocument* document = creation.document;
+    if (!document && creation.host)
+        document = creation.host->DocumentObject();
+    else if (!document && creation.parent)
+        document = creation.parent->DocumentObject();
+    NodeAllocationScope scope(document ? document->NodeArena() : nullptr);
     return nodeClass->Create(creation);
 }
 
-TXMLNode::TXMLNode(const NodeCreation& creation)
-    : m_class(creation.nodeClass ? creation.nodeClass : &TXMLNodeClass)
+void* TXMLNode::operator new(size_t size)
 {
+    return NodeObjectArena::Allocate(size);
+}
+
+void TXMLNode::operator delete(void* object, size_t size)
+{
+    NodeObjectArena::Free(object, size);
+}
+
+TXMLNode::TXMLNode(const NodeCreation& creation)
+{
+    if (creation.nodeClass && creation.nodeClass != &TXMLNodeClass)
+        ExtrasOf().nodeClass = creation.nodeClass;
     if (auto* host = creation.host) {
-        TXMLNode* outermost = host->m_host ? host->m_host : host;
-        m_host = outermost;
+        // A hosted node reaches its parent through its host.
+        TXMLNode* outermost = host->Host() ? host->Host() : host;
+        ExtrasOf().host = outermost;
         m_domNode = outermost->m_domNode;
         m_document.Reset(outermost->DocumentObject());
-        m_parent.Reset(outermost->ParentObject());
         outermost->ExtrasOf().hostedNodes.push_back(this);
         return;
     }
@@ -82,23 +123,136 @@ TXMLNode::TXMLNode(const NodeCreation& creation)
         throw EXMLDocError(XMLMessages::DOMNodeRequired);
     m_domNode = creation.domNode;
     m_document.Reset(creation.document);
-    m_parent.Reset(creation.parent);
+    m_parent = creation.parent;
+    // A child made while its parent builds the child list is kept by that list; any other
+    // holds its parent until the parent keeps it.
+    if (m_parent && !m_parent->m_buildingChildren)
+        HoldParent();
     m_isDocumentElement = creation.parent && m_domNode->NodeType() == ELEMENT_NODE
         && creation.parent->m_domNode->NodeType() == DOCUMENT_NODE;
 }
 
 TXMLNode::~TXMLNode()
 {
-    // Lists and nodes that outlive this one see it gone from here on.
-    SeverWeakLinks();
-    if (m_host) {
-        auto& hosted = m_host->ExtrasOf().hostedNodes;
-        hosted.erase(std::remove(hosted.begin(), hosted.end(), this), hosted.end());
+    // The lists this node keeps, and the children in its child list, may outlive it: they
+    // see it gone from here on. Nothing else links to it, since whatever else does holds it.
+    if (auto* children = m_childList.Kept()) {
+        if (children->Owner() == this)
+            children->OwnerGone();
+        for (size_t i = 0, count = children->Size(); i < count; ++i) {
+            TXMLNode* child = children->NodeAt(i);
+            if (child->m_parent == this)
+                child->m_parent = nullptr;
+        }
     }
+    if (auto* attributes = m_attributeList.Kept(); attributes && attributes->Owner() == this)
+        attributes->OwnerGone();
     if (m_extras) {
+        if (auto* host = m_extras->host) {
+            auto& hosted = host->ExtrasOf().hostedNodes;
+            hosted.erase(std::remove(hosted.begin(), hosted.end(), this), hosted.end());
+        }
         for (auto* hosted : m_extras->hostedNodes)
-            hosted->m_host = nullptr;
+            hosted->m_extras->host = nullptr;
     }
+    if (m_holdsParent)
+        m_parent->Release();
+}
+
+const NodeClass* TXMLNode::ClassOfNode() const
+{
+    return m_extras && m_extras->nodeClass ? m_extras->nodeClass : &TXMLNodeClass;
+}
+
+TXMLNode* TXMLNode::Host() const
+{
+    return m_extras ? m_extras->host : nullptr;
+}
+
+TXMLNode* TXMLNode::HostNode()
+{
+    return Host();
+}
+
+TXMLNode& TXMLNode::ListOwner()
+{
+    auto* host = Host();
+    return host ? *host : *this;
+}
+
+void TXMLNode::HoldParent()
+{
+    if (m_parent && !m_holdsParent) {
+        m_parent->AddRef();
+        m_holdsParent = true;
+    }
+}
+
+void TXMLNode::SetParentLink(TXMLNode* parent)
+{
+    if (parent && parent == m_parent) {
+        HoldParent();
+        return;
+    }
+    TXMLNode* former = m_parent;
+    bool heldFormer = std::exchange(m_holdsParent, false);
+    m_parent = parent;
+    HoldParent();
+    if (heldFormer)
+        former->Release();
+}
+
+bool TXMLNode::KeepsEmptyLists() const
+{
+    return m_extras || typeid(*this) != typeid(TXMLNode);
+}
+
+void TXMLNode::ReleaseList(NodeListSlot& slot, Ref<TXMLNodeList> replacement)
+{
+    // An empty list answered without being kept may be stale from here on: it is no longer
+    // answered again, nor kept when filled.
+    if (auto* unkept = slot.Unkept())
+        unkept->ClearUnkept();
+    Ref<TXMLNodeList> former = slot.Exchange(std::move(replacement));
+    if (!former || former.get() == slot.Kept())
+        return;
+    // What outlives the list from here on holds this node: the list itself, when it is
+    // referenced elsewhere, and every child of it that is.
+    bool listSurvives = former->RefCount() > 1;
+    if (listSurvives && former->Owner() == this)
+        former->HoldOwner();
+    for (size_t i = 0, count = former->Size(); i < count; ++i) {
+        TXMLNode* child = former->NodeAt(i);
+        if (child->m_parent == this && (listSurvives || child->m_refCount > 1))
+            child->HoldParent();
+    }
+}
+
+void TXMLNode::ListInserted(TXMLNodeList* list, TXMLNode* item)
+{
+    if (list == m_childList.Unkept() || list == m_attributeList.Unkept()) {
+        bool children = list == m_childList.Unkept();
+        (children ? m_childList : m_attributeList).ForgetUnkept();
+        list->ClearUnkept();
+        Ref<TXMLNodeList> keep(list);
+        if (children)
+            ReplaceChildList(keep);
+        else
+            ReplaceAttributeList(keep);
+        list->DropOwnerHold();
+    }
+    if (item->m_parent == this && list == m_childList.Kept() && item->m_holdsParent) {
+        item->m_holdsParent = false;
+        Release();
+    }
+}
+
+void TXMLNode::UnkeptListGone(TXMLNodeList* list)
+{
+    if (m_childList.Unkept() == list)
+        m_childList.ForgetUnkept();
+    if (m_attributeList.Unkept() == list)
+        m_attributeList.ForgetUnkept();
 }
 
 TXMLNode::Extras& TXMLNode::ExtrasOf()
@@ -142,12 +296,14 @@ void TXMLNode::Release()
 
 TXMLDocument* TXMLNode::DocumentObject() const
 {
-    return m_host ? m_host->DocumentObject() : m_document.get();
+    auto* host = Host();
+    return host ? host->DocumentObject() : m_document.get();
 }
 
 TXMLNode* TXMLNode::ParentObject() const
 {
-    return m_host ? m_host->ParentObject() : m_parent.get();
+    auto* host = Host();
+    return host ? host->ParentObject() : m_parent;
 }
 
 Variant TXMLNode::MissingAttributeValue()
@@ -170,20 +326,38 @@ Variant TXMLNode::AttributeValue(const WideString& name)
 
 Ref<IXMLNodeList> TXMLNode::AttributeList()
 {
-    if (m_host)
-        return m_host->AttributeList();
-    if (!m_attributeList)
-        ReplaceAttributeList(BuildAttributeList());
-    return m_attributeList;
+    if (auto* host = Host())
+        return host->AttributeList();
+    if (auto* kept = m_attributeList.Kept())
+        return Ref<IXMLNodeList>(kept);
+    if (auto* unkept = m_attributeList.Unkept())
+        return Ref<IXMLNodeList>(unkept);
+    Ref<TXMLNodeList> list = BuildAttributeList();
+    if (list->Size() != 0 || KeepsEmptyLists()) {
+        ReplaceAttributeList(list);
+    } else {
+        list->MarkUnkept();
+        m_attributeList.SetUnkept(list.get());
+    }
+    return list;
 }
 
 Ref<IXMLNodeList> TXMLNode::ChildList()
 {
-    if (m_host)
-        return m_host->ChildList();
-    if (!m_childList)
-        ReplaceChildList(BuildChildList());
-    return m_childList;
+    if (auto* host = Host())
+        return host->ChildList();
+    if (auto* kept = m_childList.Kept())
+        return Ref<IXMLNodeList>(kept);
+    if (auto* unkept = m_childList.Unkept())
+        return Ref<IXMLNodeList>(unkept);
+    Ref<TXMLNodeList> list = BuildChildList();
+    if (list->Size() != 0 || KeepsEmptyLists()) {
+        ReplaceChildList(list);
+    } else {
+        list->MarkUnkept();
+        m_childList.SetUnkept(list.get());
+    }
+    return list;
 }
 
 Variant TXMLNode::ChildElementValue(const Variant& indexOrName)
@@ -194,7 +368,7 @@ Variant TXMLNode::ChildElementValue(const Variant& indexOrName)
 
 Ref<IXMLNodeCollection> TXMLNode::OwningCollection()
 {
-    return Ref<IXMLNodeCollection>(m_collection.get());
+    return Ref<IXMLNodeCollection>(m_extras ? m_extras->collection.get() : nullptr);
 }
 
 bool TXMLNode::HasChildren()
@@ -362,7 +536,7 @@ Ref<IXMLNode> TXMLNode::Duplicate(bool deep)
     NodeCreation creation;
     creation.domNode = copy.get();
     creation.document = DocumentObject();
-    return CreateNodeObject(m_class, creation);
+    return CreateNodeObject(ClassOfNode(), creation);
 }
 
 void TXMLNode::AddNamespaceDeclaration(const WideString& prefix, const WideString& namespaceURI)
@@ -521,19 +695,21 @@ void TXMLNode::DetachFromDocument()
         if (node->m_document.get() != from)
             continue;
         node->DetachSelf();
-        for (auto* list : { node->m_childList.get(), node->m_attributeList.get() }) {
+        for (auto* list : { node->m_childList.Kept(), node->m_attributeList.Kept() }) {
             if (!list)
                 continue;
-            int count = list->Count();
-            for (int i = 0; i < count; ++i) {
-                if (auto* child = NodeObject(list->At(i)))
-                    pending.emplace_back(child);
-            }
+            for (size_t i = 0, count = list->Size(); i < count; ++i)
+                pending.emplace_back(list->NodeAt(i));
         }
     }
 }
 
 Ref<IXMLNode> TXMLNode::NewAttributeNode(IDOMNode* attribute)
+{
+    return WrapAttribute(attribute);
+}
+
+Ref<TXMLNode> TXMLNode::WrapAttribute(IDOMNode* attribute)
 {
     NodeCreation creation;
     creation.domNode = attribute;
@@ -543,8 +719,13 @@ Ref<IXMLNode> TXMLNode::NewAttributeNode(IDOMNode* attribute)
 
 Ref<IXMLNode> TXMLNode::NewChildNode(IDOMNode* node)
 {
-    if (m_host)
-        return m_host->NewChildNode(node);
+    return WrapChild(node);
+}
+
+Ref<TXMLNode> TXMLNode::WrapChild(IDOMNode* node)
+{
+    if (auto* host = Host())
+        return host->WrapChild(node);
     auto* document = DocumentObject();
     const NodeClass* nodeClass = document ? document->ClassForNode(node) : nullptr;
     if (!nodeClass && m_extras) {
@@ -572,8 +753,8 @@ Ref<IXMLNodeCollection> TXMLNode::CreateHostedCollection(const NodeClass* collec
     collection->SetItemInterface(itemInterface);
     collection->SetItemTag(itemTag);
     collection->SetItemNamespace(itemNamespace.empty() ? NamespaceName() : itemNamespace);
-    if (auto& built = ListOwner().m_childList)
-        collection->ReplaceChildList(built);
+    if (auto* built = ListOwner().m_childList.Kept())
+        collection->ReplaceChildList(Ref<TXMLNodeList>(built));
     return Ref<IXMLNodeCollection>(collection);
 }
 
@@ -593,7 +774,7 @@ Ref<IXMLNode> TXMLNode::HostedNodeOfClass(const NodeClass* nodeClass)
     if (!owner.m_extras)
         return nullptr;
     for (auto* hosted : owner.m_extras->hostedNodes) {
-        if (hosted->m_class->InheritsFrom(nodeClass))
+        if (hosted->ClassOfNode()->InheritsFrom(nodeClass))
             return Ref<IXMLNode>(hosted);
     }
     return nullptr;
@@ -662,7 +843,7 @@ void TXMLNode::RegisterChildNodeClass(const WideString& tag, const NodeClass* no
     } else if (nodeClass) {
         table.push_back({ tag, std::move(effectiveNamespace), nodeClass });
     }
-    owner.m_childList = nullptr;
+    owner.ReleaseList(owner.m_childList, nullptr);
 }
 
 void TXMLNode::RegisterChildNodes(const std::vector<WideString>& tags, const std::vector<const NodeClass*>& nodeClasses)
@@ -676,7 +857,8 @@ void TXMLNode::RegisterChildNodes(const std::vector<WideString>& tags, const std
 
 void TXMLNode::SetOwningCollection(TXMLNodeCollection* collection)
 {
-    m_collection.Reset(collection);
+    if (collection || m_extras)
+        ExtrasOf().collection.Reset(collection);
 }
 
 void TXMLNode::AttachToParent(TXMLNode* parent)
@@ -698,7 +880,7 @@ void TXMLNode::AttachToParent(TXMLNode* parent)
             }
         }
     }
-    m_parent.Reset(parent);
+    SetParentLink(parent);
 }
 
 void TXMLNode::NotifyNodeChange(TNodeChange change, bool before)
@@ -794,11 +976,11 @@ void TXMLNode::AttributeListChanged(IXMLNodeList* list, TNodeListOperation opera
         PassToHostedNodes(true, operation, node, before, indexOrName);
 }
 
-void TXMLNode::ReplaceAttributeList(Ref<IXMLNodeList> list)
+void TXMLNode::ReplaceAttributeList(Ref<TXMLNodeList> list)
 {
-    if (m_host)
+    if (Host())
         return;
-    m_attributeList = list;
+    ReleaseList(m_attributeList, list);
     if (m_extras && !m_extras->hostedNodes.empty()) {
         std::vector<Ref<TXMLNode>> hosted(m_extras->hostedNodes.begin(), m_extras->hostedNodes.end());
         for (auto& h : hosted)
@@ -806,11 +988,11 @@ void TXMLNode::ReplaceAttributeList(Ref<IXMLNodeList> list)
     }
 }
 
-void TXMLNode::ReplaceChildList(Ref<IXMLNodeList> list)
+void TXMLNode::ReplaceChildList(Ref<TXMLNodeList> list)
 {
-    if (m_host)
+    if (Host())
         return;
-    m_childList = list;
+    ReleaseList(m_childList, list);
     if (m_extras && !m_extras->hostedNodes.empty()) {
         std::vector<Ref<TXMLNode>> hosted(m_extras->hostedNodes.begin(), m_extras->hostedNodes.end());
         for (auto& h : hosted)
@@ -818,39 +1000,70 @@ void TXMLNode::ReplaceChildList(Ref<IXMLNodeList> list)
     }
 }
 
-Ref<IXMLNodeList> TXMLNode::BuildAttributeList()
+Ref<TXMLNodeList> TXMLNode::BuildAttributeList()
 {
-    auto list = MakeRef<TXMLNodeList>(this, TXMLNodeList::Role::Attributes, WideString());
+    auto* document = DocumentObject();
+    NodeAllocationScope scope(document ? document->NodeArena() : nullptr);
+    auto list = TXMLNodeList::Make(this, TXMLNodeList::Role::Attributes, WideString());
     if (auto attributes = AttributeMapOf(m_domNode)) {
         int count = attributes->Length();
         list->Reserve(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
             auto attribute = attributes->Item(i);
-            list->AddWhileBuilding(NewAttributeNode(attribute.get()));
+            list->AddWhileBuilding(WrapAttribute(attribute.get()));
         }
     }
     return list;
 }
 
-Ref<IXMLNodeList> TXMLNode::BuildChildList()
+Ref<TXMLNodeList> TXMLNode::BuildChildList()
 {
-    auto list = MakeRef<TXMLNodeList>(this, TXMLNodeList::Role::Children, NamespaceName());
+    auto* document = DocumentObject();
+    NodeAllocationScope scope(document ? document->NodeArena() : nullptr);
+    auto list = TXMLNodeList::Make(this, TXMLNodeList::Role::Children, NamespaceName());
     if (!m_domNode->HasChildNodes())
         return list;
+    // The children are kept by the list being built: they hold nothing of this node.
+    struct Building {
+        TXMLNode& node;
+        bool was;
+        ~Building() { node.m_buildingChildren = was; }
+    } building { *this, std::exchange(m_buildingChildren, true) };
+    // Gathered first, so that the list takes exactly the room it needs.
+    Ref<TXMLNode> gathered[16];
+    size_t gatheredCount = 0;
+    auto add = [&](IDOMNode* child) {
+        // Through the overridable hook: a derived node may choose the class of its children.
+        Ref<IXMLNode> made = NewChildNode(child);
+        Ref<TXMLNode> object(NodeObject(made.get()));
+        if (gatheredCount < std::size(gathered)) {
+            gathered[gatheredCount++] = std::move(object);
+            return;
+        }
+        if (list->Size() == 0) {
+            list->Reserve(2 * std::size(gathered));
+            for (auto& early : gathered)
+                list->AddWhileBuilding(std::move(early));
+        }
+        list->AddWhileBuilding(std::move(object));
+    };
     if (m_domNode->NodeType() == DOCUMENT_NODE) {
         // The top-level nodes are read by index: not every DOM gives the siblings of a
         // document type.
         auto children = m_domNode->ChildNodes();
         int count = children->Length();
-        for (int i = 0; i < count; ++i) {
-            auto child = children->Item(i);
-            list->AddWhileBuilding(NewChildNode(child.get()));
-        }
-        return list;
+        for (int i = 0; i < count; ++i)
+            add(children->Item(i).get());
+    } else {
+        // The sibling links cost a DOM nothing, where a child list object may.
+        for (auto child = m_domNode->FirstChild(); child; child = child->NextSibling())
+            add(child.get());
     }
-    // The sibling links cost a DOM nothing, where a child list object may.
-    for (auto child = m_domNode->FirstChild(); child; child = child->NextSibling())
-        list->AddWhileBuilding(NewChildNode(child.get()));
+    if (list->Size() == 0) {
+        list->Reserve(gatheredCount);
+        for (size_t i = 0; i < gatheredCount; ++i)
+            list->AddWhileBuilding(std::move(gathered[i]));
+    }
     return list;
 }
 

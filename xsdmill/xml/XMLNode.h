@@ -1,5 +1,6 @@
 #pragma once
 
+#include "xsdmill/xml/NodeListSlot.h"
 #include "xsdmill/xml/WeakLink.h"
 #include "xsdmill/xml/XMLInterfaces.h"
 #include "xsdmill/xml/idom/Namespaces.h"
@@ -16,7 +17,12 @@ class TXMLNodeList;
 // A typed node object over exactly one DOM node. Its child and attribute lists are caches,
 // built on first use and dropped whenever they may be stale; the DOM is the only lasting state.
 // Derived classes register their child classes and create their collections in AfterCreate.
-class TXMLNode : public IXMLNodeInternals, public WeakTarget {
+//
+// The links to the parent and from a list to its owner are plain pointers kept true by the
+// node: when a node goes it clears them in the nodes and lists it holds, and a list or child
+// that outlives the list it came from holds its parent (see ReleaseList), so a link never
+// dangles and no object needs an anchor of its own.
+class TXMLNode : public IXMLNodeInternals {
 public:
     // (operation, node, before, index or name): how a hosted node hears about changes of its
     // host's lists.
@@ -24,6 +30,10 @@ public:
 
     explicit TXMLNode(const NodeCreation& creation);
     ~TXMLNode() override;
+
+    // Node objects live in their document's arena (NodeObjectArena.h).
+    static void* operator new(size_t size);
+    static void operator delete(void* object, size_t size);
 
     virtual void AfterCreate() { }
 
@@ -83,7 +93,7 @@ public:
     Ref<IDOMElement> UnderlyingElement() override;
     Ref<IXMLNode> HostedNodeOfClass(const NodeClass* nodeClass) override;
     const NodeClassTable& ChildClassTable() override;
-    TXMLNode* HostNode() override { return m_host; }
+    TXMLNode* HostNode() override;
     void Reserved() override { }
     bool ChildElementExists(const WideString& tag) override;
     bool ChildElementExistsNS(const WideString& tag, const WideString& namespaceURI) override;
@@ -101,23 +111,31 @@ public:
     // Tells the document first, then refuses the change of a read-only node in the before phase.
     virtual void NotifyNodeChange(TNodeChange change, bool before);
     // Store the list (empty drops it) and hand it to every hosted node; nothing on a hosted node.
-    virtual void ReplaceAttributeList(Ref<IXMLNodeList> list);
-    virtual void ReplaceChildList(Ref<IXMLNodeList> list);
-    virtual Ref<IXMLNodeList> BuildAttributeList();
-    virtual Ref<IXMLNodeList> BuildChildList();
+    virtual void ReplaceAttributeList(Ref<TXMLNodeList> list);
+    virtual void ReplaceChildList(Ref<TXMLNodeList> list);
+    virtual Ref<TXMLNodeList> BuildAttributeList();
+    virtual Ref<TXMLNodeList> BuildChildList();
+
+    // Told by a list of this node after it took `item` in. A list that ChildList or
+    // AttributeList answered without keeping it (an empty list of a plain node) becomes the
+    // cache here when there is none yet; a child in the kept child list no longer holds this
+    // node.
+    void ListInserted(TXMLNodeList* list, TXMLNode* item);
+    // Told by a list answered without being kept when it goes.
+    void UnkeptListGone(TXMLNodeList* list);
 
     void SetHostChildListHandler(ListHandler handler);
     void SetHostAttributeListHandler(ListHandler handler);
 
     TXMLDocument* DocumentObject() const;
     TXMLNode* ParentObject() const;
-    const NodeClass* ClassOfNode() const { return m_class; }
+    const NodeClass* ClassOfNode() const;
     IDOMNode* DOMNode() const { return m_domNode.get(); }
     bool IsDocumentElement() const { return m_isDocumentElement; }
 
 protected:
     // The node whose lists and class table this node uses: its host, or itself.
-    TXMLNode& ListOwner() { return m_host ? *m_host : *this; }
+    TXMLNode& ListOwner();
     Variant MissingAttributeValue();
     // The name with the prefix declared for the namespace, when the document prefixes names.
     WideString PrefixedName(const WideString& name, const WideString& namespaceURI);
@@ -128,20 +146,35 @@ private:
     // stay small.
     struct Extras;
     Extras& ExtrasOf();
+    TXMLNode* Host() const;
     void DetachSelf();
+    void SetParentLink(TXMLNode* parent);
+    // What NewChildNode and NewAttributeNode make, as the node objects they are.
+    Ref<TXMLNode> WrapChild(IDOMNode* node);
+    Ref<TXMLNode> WrapAttribute(IDOMNode* attribute);
+    void HoldParent();
+    // Whether an empty list is kept as the cache: always, except for plain nodes without
+    // extras (hosted nodes, registered classes, handlers), whose empty lists are made when
+    // asked for and kept only once filled.
+    bool KeepsEmptyLists() const;
+    // Lets go of a list this node kept: what outlives it holds this node from then on.
+    void ReleaseList(NodeListSlot& slot, Ref<TXMLNodeList> replacement);
 
     Ref<IDOMNode> m_domNode;
     WeakLink<TXMLDocument> m_document;
-    WeakLink<TXMLNode> m_parent;
-    TXMLNode* m_host { nullptr };
+    TXMLNode* m_parent { nullptr };
     std::unique_ptr<Extras> m_extras;
-    Ref<IXMLNodeList> m_childList;
-    Ref<IXMLNodeList> m_attributeList;
-    WeakLink<TXMLNodeCollection> m_collection;
-    const NodeClass* m_class;
+    // The kept lists; or the empty lists answered without being kept, while they live, so
+    // that asked again the node answers the same list.
+    NodeListSlot m_childList;
+    NodeListSlot m_attributeList;
     std::atomic<int> m_refCount { 0 };
     bool m_isDocumentElement { false };
     bool m_readOnly { false };
+    // Set while this node holds a reference to its parent: it is in no list the parent keeps.
+    bool m_holdsParent { false };
+    // Set while the child list is built: its children are kept by it, so they hold nothing.
+    bool m_buildingChildren { false };
 };
 
 extern const NodeClass TXMLNodeClass;

@@ -13,6 +13,14 @@ TXMLNodeCollection::TXMLNodeCollection(const NodeCreation& creation)
 {
 }
 
+TXMLNodeCollection::~TXMLNodeCollection()
+{
+    // Items see their collection gone; a separate item list held elsewhere has no owner.
+    SeverWeakLinks();
+    if (m_itemList && m_itemList->Owner() == this)
+        m_itemList->OwnerGone();
+}
+
 void TXMLNodeCollection::AfterCreate()
 {
     TXMLNode::AfterCreate();
@@ -54,18 +62,18 @@ void TXMLNodeCollection::BuildItemList(bool checkWhetherAllAreItems)
             return;
         }
     }
-    auto items = MakeRef<TXMLNodeList>(this, TXMLNodeList::Role::Items, m_itemNamespace);
-    for (int i = 0; i < count; ++i) {
-        auto child = children->At(i);
+    auto items = TXMLNodeList::Make(this, TXMLNodeList::Role::Items, m_itemNamespace);
+    for (size_t i = 0, size = children->Size(); i < size; ++i) {
+        TXMLNode* child = children->NodeAt(i);
         if (IsItem(child)) {
-            SetCollectionOf(child, this);
-            items->AddWhileBuilding(child);
+            child->SetOwningCollection(this);
+            items->AddWhileBuilding(Ref<TXMLNode>(child));
         }
     }
     m_itemList = items;
 }
 
-void TXMLNodeCollection::ReplaceChildList(Ref<IXMLNodeList> list)
+void TXMLNodeCollection::ReplaceChildList(Ref<TXMLNodeList> list)
 {
     TXMLNode::ReplaceChildList(list);
     m_viewedList = list;
@@ -75,7 +83,7 @@ void TXMLNodeCollection::ReplaceChildList(Ref<IXMLNodeList> list)
 Ref<IXMLNodeList> TXMLNodeCollection::ItemList()
 {
     // Asking for the child list first brings a view whose list was dropped up to date.
-    auto children = ChildList();
+    auto children = Query<TXMLNodeList>(ChildList());
     if (m_viewedList != children || !m_itemList) {
         m_viewedList = children;
         BuildItemList(true);

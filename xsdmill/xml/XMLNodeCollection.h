@@ -7,9 +7,10 @@ namespace xsdmill {
 // A typed view of those children of an element that have one tag and support one interface.
 // The item list is the child list itself while every child is an item, and a separate list
 // otherwise; it follows every change of the child list it views.
-class TXMLNodeCollection : public TXMLNode, public IXMLNodeCollection {
+class TXMLNodeCollection : public TXMLNode, public IXMLNodeCollection, public WeakTarget {
 public:
     explicit TXMLNodeCollection(const NodeCreation& creation);
+    ~TXMLNodeCollection() override;
 
     // Hears the host's child-list reports when the collection is hosted.
     void AfterCreate() override;
@@ -34,7 +35,7 @@ public:
     bool IsItem(IXMLNode* node);
 
     void ChildListChanged(IXMLNodeList* list, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName) override;
-    void ReplaceChildList(Ref<IXMLNodeList> list) override;
+    void ReplaceChildList(Ref<TXMLNodeList> list) override;
 
 protected:
     void MaintainItemList(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName);
@@ -46,8 +47,8 @@ private:
     InterfaceId m_itemInterface;
     WideString m_itemTag;
     WideString m_itemNamespace;
-    Ref<IXMLNodeList> m_viewedList;
-    Ref<IXMLNodeList> m_itemList;
+    Ref<TXMLNodeList> m_viewedList;
+    Ref<TXMLNodeList> m_itemList;
 };
 
 extern const NodeClass TXMLNodeCollectionClass;

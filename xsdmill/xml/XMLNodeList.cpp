@@ -2,6 +2,7 @@
 
 #include "xsdmill/base/Exception.h"
 #include "xsdmill/xml/NodeNames.h"
+#include "xsdmill/xml/NodeObjectArena.h"
 #include "xsdmill/xml/XMLDocument.h"
 #include "xsdmill/xml/XMLMessages.h"
 #include "xsdmill/xml/XMLNode.h"
@@ -10,12 +11,69 @@ namespace xsdmill {
 
 TXMLNodeList::TXMLNodeList(TXMLNode* owner, Role role, WideString defaultNamespace)
     : m_owner(owner)
+    , m_defaultNamespace(defaultNamespace.empty() ? nullptr : std::make_unique<const WideString>(std::move(defaultNamespace)))
     , m_role(role)
-    , m_defaultNamespace(std::move(defaultNamespace))
 {
 }
 
-void TXMLNodeList::InsertItem(size_t index, Ref<IXMLNode> node)
+const WideString& TXMLNodeList::DefaultNamespace() const
+{
+    static const WideString none;
+    return m_defaultNamespace ? *m_defaultNamespace : none;
+}
+
+Ref<TXMLNodeList> TXMLNodeList::Make(TXMLNode* owner, Role role, WideString defaultNamespace)
+{
+    TXMLDocument* document = owner ? owner->DocumentObject() : nullptr;
+    NodeAllocationScope scope(document ? document->NodeArena() : nullptr);
+    return MakeRef<TXMLNodeList>(owner, role, std::move(defaultNamespace));
+}
+
+void* TXMLNodeList::operator new(size_t size)
+{
+    return NodeObjectArena::Allocate(size);
+}
+
+void TXMLNodeList::operator delete(void* object, size_t size)
+{
+    NodeObjectArena::Free(object, size);
+}
+
+TXMLNodeList::~TXMLNodeList()
+{
+    if (m_unkept && m_owner)
+        m_owner->UnkeptListGone(this);
+    DropOwnerHold();
+}
+
+void TXMLNodeList::HoldOwner()
+{
+    if (m_owner && !m_holdsOwner) {
+        m_owner->AddRef();
+        m_holdsOwner = true;
+    }
+}
+
+void TXMLNodeList::DropOwnerHold()
+{
+    if (m_holdsOwner) {
+        m_holdsOwner = false;
+        m_owner->Release();
+    }
+}
+
+void TXMLNodeList::MarkUnkept()
+{
+    m_unkept = true;
+    HoldOwner();
+}
+
+IXMLNode* TXMLNodeList::ItemAt(size_t index) const
+{
+    return m_items[m_head + index].get();
+}
+
+void TXMLNodeList::InsertItem(size_t index, Ref<TXMLNode> node)
 {
     if (index == 0 && m_head > 0) {
         m_items[--m_head] = std::move(node);
@@ -54,7 +112,7 @@ Ref<IXMLNode> TXMLNodeList::Entry(const Variant& indexOrName)
     WideString name = indexOrName.AsText();
     if (auto node = FindByName(name))
         return node;
-    if (auto* owner = m_owner.get()) {
+    if (auto* owner = m_owner) {
         auto* document = owner->DocumentObject();
         if (document && document->Options().Has(doNodeAutoCreate)) {
             Ref<IXMLNode> created;
@@ -94,7 +152,7 @@ int TXMLNodeList::RemoveAt(int index)
 
 int TXMLNodeList::RemoveNamed(const WideString& name)
 {
-    return RemoveNamed(name, m_defaultNamespace);
+    return RemoveNamed(name, DefaultNamespace());
 }
 
 int TXMLNodeList::RemoveNamed(const WideString& name, const WideString& namespaceURI)
@@ -117,7 +175,7 @@ Ref<IXMLNode> TXMLNodeList::Back()
 
 Ref<IXMLNode> TXMLNodeList::FindByName(const WideString& name)
 {
-    return FindByName(name, m_defaultNamespace);
+    return FindByName(name, DefaultNamespace());
 }
 
 Ref<IXMLNode> TXMLNodeList::FindByName(const WideString& name, const WideString& namespaceURI)
@@ -157,8 +215,11 @@ Ref<IXMLNode> TXMLNodeList::At(int index)
 
 int TXMLNodeList::PositionOf(IXMLNode* node)
 {
+    TXMLNode* object = node ? NodeObject(node) : nullptr;
+    if (!object)
+        return -1;
     for (size_t i = 0; i < Size(); ++i) {
-        if (ItemAt(i) == node)
+        if (NodeAt(i) == object)
             return static_cast<int>(i);
     }
     return -1;
@@ -166,7 +227,7 @@ int TXMLNodeList::PositionOf(IXMLNode* node)
 
 int TXMLNodeList::PositionOf(const WideString& name)
 {
-    return PositionOf(name, m_defaultNamespace);
+    return PositionOf(name, DefaultNamespace());
 }
 
 int TXMLNodeList::PositionOf(const WideString& name, const WideString& namespaceURI)
@@ -183,7 +244,7 @@ void TXMLNodeList::Report(TNodeListOperation operation, Ref<IXMLNode>& node, boo
 {
     if (m_role == Role::Items)
         return;
-    auto* owner = m_owner.get();
+    auto* owner = m_owner;
     if (!owner)
         return;
     Ref<TXMLNode> keepOwner(owner);
@@ -197,16 +258,25 @@ int TXMLNodeList::InsertReported(int index, IXMLNode* node)
 {
     if (index < -1 || index > Count())
         throw EListError(index);
+    // Every node of this layer is a node object; the list holds them as such.
+    TXMLNode* given = node ? NodeObject(node) : nullptr;
+    if (!given)
+        throw EInterfaceNotSupported();
     Ref<IXMLNode> item(node);
     Report(nloInsert, item, true, Variant(index));
+    Ref<TXMLNode> object(item.get() == node ? given : NodeObject(item));
+    if (!object)
+        throw EInterfaceNotSupported();
     int position;
     if (index == -1) {
         position = Count();
-        InsertItem(Size(), item);
+        InsertItem(Size(), object);
     } else {
         position = index;
-        InsertItem(static_cast<size_t>(index), item);
+        InsertItem(static_cast<size_t>(index), object);
     }
+    if (m_owner && m_role != Role::Items)
+        m_owner->ListInserted(this, object);
     Report(nloInsert, item, false, Variant(index));
     return position;
 }
@@ -216,7 +286,7 @@ bool TXMLNodeList::ShouldIndent(IXMLNode* node)
     // Only lists that write to the DOM are indented: a separate item list never is.
     if (m_role != Role::Children)
         return false;
-    auto* owner = m_owner.get();
+    auto* owner = m_owner;
     if (!owner || !owner->ParentObject() || owner->HostNode())
         return false;
     auto* document = owner->DocumentObject();
@@ -228,7 +298,7 @@ bool TXMLNodeList::ShouldIndent(IXMLNode* node)
 
 Ref<IXMLNode> TXMLNodeList::NewFormattingNode(bool lineBreak, int indents)
 {
-    auto* document = m_owner.get()->DocumentObject();
+    auto* document = m_owner->DocumentObject();
     WideString indent = document->NodeIndentStr();
     WideString text;
     if (lineBreak)
@@ -237,7 +307,7 @@ Ref<IXMLNode> TXMLNodeList::NewFormattingNode(bool lineBreak, int indents)
     for (int i = 0; i < indents; ++i)
         text += indent;
     // Made by the owner's own DOM document, which stays right for nodes held beyond a reload.
-    auto dom = m_owner.get()->DOMNode()->OwnerDocument()->CreateTextNode(text);
+    auto dom = m_owner->DOMNode()->OwnerDocument()->CreateTextNode(text);
     NodeCreation creation;
     creation.domNode = dom.get();
     creation.document = document;
@@ -254,7 +324,7 @@ int TXMLNodeList::InsertAt(int index, IXMLNode* node)
     int countAfterLeadingBreak = Count() == 0 ? 1 : Count();
     if (index < -1 || index > countAfterLeadingBreak)
         throw EListError(index);
-    Ref<TXMLNode> owner(m_owner.get());
+    Ref<TXMLNode> owner(m_owner);
     Ref<IXMLNode> item(node);
     int parentDepth = owner->ParentObject()->Depth();
     if (Count() == 0)

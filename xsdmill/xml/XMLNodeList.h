@@ -1,10 +1,12 @@
 #pragma once
 
 #include "xsdmill/base/Interface.h"
-#include "xsdmill/xml/WeakLink.h"
+#include "xsdmill/xml/NodeObjectArena.h"
 #include "xsdmill/xml/XMLInterfaces.h"
 
 #include <atomic>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace xsdmill {
@@ -12,6 +14,9 @@ namespace xsdmill {
 // The ordered list through which the children and attributes of a node object, and the items
 // of a collection, are seen. Insertions and removals are reported to the owner before and
 // after they happen; that is how the owner keeps the DOM in step.
+//
+// The owner link is a plain pointer: the owner clears it when it goes while it keeps the list,
+// and a list the owner does not keep (let go, or never kept) holds the owner instead.
 class TXMLNodeList final : public RefCounted, public IXMLNodeList {
 public:
     // Which of the owner's handlers hears the reports. A collection's separate item list
@@ -19,6 +24,12 @@ public:
     enum class Role { Items, Children, Attributes };
 
     TXMLNodeList(TXMLNode* owner, Role role, WideString defaultNamespace);
+    ~TXMLNodeList() override;
+
+    // A list of `owner`, made in the arena of the owner's document.
+    static Ref<TXMLNodeList> Make(TXMLNode* owner, Role role, WideString defaultNamespace);
+    static void* operator new(size_t size);
+    static void operator delete(void* object, size_t size);
 
     int Count() override;
     Ref<IXMLNode> Entry(const Variant& indexOrName) override;
@@ -44,17 +55,30 @@ public:
     int Detach(IXMLNode* node) override;
     Ref<IXMLNode> Substitute(IXMLNode* oldNode, IXMLNode* newNode) override;
 
-    const WideString& DefaultNamespace() const { return m_defaultNamespace; }
-    TXMLNode* Owner() const { return m_owner.get(); }
+    const WideString& DefaultNamespace() const;
+    TXMLNode* Owner() const { return m_owner; }
+    Role ListRole() const { return m_role; }
 
     // Fills the list while it is built from the DOM: nothing is reported.
-    void AddWhileBuilding(Ref<IXMLNode> node) { m_items.push_back(std::move(node)); }
+    void AddWhileBuilding(Ref<TXMLNode> node) { m_items.push_back(std::move(node)); }
     void Reserve(size_t count) { m_items.reserve(count); }
 
-private:
     size_t Size() const { return m_items.size() - m_head; }
-    IXMLNode* ItemAt(size_t index) const { return m_items[m_head + index].get(); }
-    void InsertItem(size_t index, Ref<IXMLNode> node);
+    TXMLNode* NodeAt(size_t index) const { return m_items[m_head + index].get(); }
+
+    // The owner's side of the owner link (see the class comment).
+    void HoldOwner();
+    void DropOwnerHold();
+    void OwnerGone() { m_owner = nullptr; }
+    // A list answered without being kept: it holds its owner, and becomes the owner's cache
+    // when something is inserted and the owner has none.
+    void MarkUnkept();
+    bool IsUnkept() const { return m_unkept; }
+    void ClearUnkept() { m_unkept = false; }
+
+private:
+    IXMLNode* ItemAt(size_t index) const;
+    void InsertItem(size_t index, Ref<TXMLNode> node);
     void EraseItem(size_t index);
 
     void Report(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName);
@@ -65,12 +89,15 @@ private:
 
     // Items before m_head are empty slots left by removals at the front, so that emptying a
     // list from its front stays linear.
-    std::vector<Ref<IXMLNode>> m_items;
-    size_t m_head { 0 };
-    WeakLink<TXMLNode> m_owner;
-    Role m_role;
-    WideString m_defaultNamespace;
+    std::vector<Ref<TXMLNode>, NodeArenaAllocator<Ref<TXMLNode>>> m_items;
+    uint32_t m_head { 0 };
     int m_batchDepth { 0 };
+    TXMLNode* m_owner;
+    // Most lists have none: an empty namespace takes no room.
+    std::unique_ptr<const WideString> m_defaultNamespace;
+    Role m_role;
+    bool m_holdsOwner { false };
+    bool m_unkept { false };
     // Held by RemoveAll for the whole removal.
     std::atomic_flag m_lock = ATOMIC_FLAG_INIT;
 };

@@ -24,6 +24,8 @@ inline constexpr const char16_t* UnsupportedSource = u"Only a file name can be l
 inline constexpr const char16_t* UnsupportedDestination = u"Only a file name can be a save destination";
 inline constexpr const char16_t* UnsupportedEncoding = u"The encoding \"%s\" cannot be written";
 inline constexpr const char16_t* DefaultNotQualifiedName = u"The default attribute \"%s\" of the document type is not a qualified name";
+inline constexpr const char16_t* LiteralWithBothQuotes = u"The identifier \"%s\" holds both kinds of quote and cannot be written";
+inline constexpr const char16_t* EntityExpansionLimit = u"Entity references expand the document to more than %d bytes of text, far more than its size";
 inline constexpr const char16_t* CannotWriteCharacter = u"The character U+%s cannot be written in the encoding \"%s\" here";
 
 } // namespace xsdmill::dom::Messages

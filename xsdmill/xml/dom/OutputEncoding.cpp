@@ -86,6 +86,7 @@ public:
     {
     }
     ~IconvEncoder() override { iconv_close(m_converter); }
+    bool IsBuiltIn() const override { return false; }
 
     bool CanEncode(char32_t character) override
     {

@@ -19,6 +19,8 @@ public:
     virtual void Encode(const char16_t* text, size_t length, Stream& out) = 0;
     // The byte-order mark or other prefix the encoding starts with.
     virtual void Begin(Stream&) { }
+    // Whether the encoding is one of those the engine always reads back; others must be tried.
+    virtual bool IsBuiltIn() const { return true; }
 
     // Throws DOMException naming the encoding when it cannot be written.
     static std::unique_ptr<OutputEncoder> ForName(WideStringView encoding);

@@ -2,21 +2,25 @@
 
 #include "xsdmill/base/Exception.h"
 #include "xsdmill/base/Format.h"
-#include "xsdmill/xml/dom/EngineMessages.h"
-#include "xsdmill/xml/dom/NameChecks.h"
 #include "xsdmill/xml/dom/CharacterData.h"
 #include "xsdmill/xml/dom/Document.h"
 #include "xsdmill/xml/dom/DocumentType.h"
 #include "xsdmill/xml/dom/Element.h"
+#include "xsdmill/xml/dom/EngineMessages.h"
+#include "xsdmill/xml/dom/LibxmlOwners.h"
+#include "xsdmill/xml/dom/NameChecks.h"
 #include "xsdmill/xml/dom/Serializer.h"
+#include "xsdmill/xml/dom/SourceReader.h"
 
 #include <libxml/SAX2.h>
 #include <libxml/entities.h>
+#include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
+#include <climits>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -27,90 +31,6 @@
 namespace xsdmill::dom {
 
 namespace {
-
-// Where the bytes come from. The first bytes are kept to find the XML declaration.
-class InputReader {
-public:
-    virtual ~InputReader() = default;
-    int Read(char* buffer, int length)
-    {
-        size_t count = ReadSome(buffer, static_cast<size_t>(length));
-        if (m_head.size() < HeadSize)
-            m_head.append(buffer, std::min(count, HeadSize - m_head.size()));
-        return static_cast<int>(count);
-    }
-    const std::string& Head() const { return m_head; }
-
-protected:
-    virtual size_t ReadSome(char* buffer, size_t length) = 0;
-
-private:
-    static constexpr size_t HeadSize = 1024;
-    std::string m_head;
-};
-
-class StreamReader final : public InputReader {
-public:
-    explicit StreamReader(Stream& stream)
-        : m_stream(stream)
-    {
-    }
-
-private:
-    size_t ReadSome(char* buffer, size_t length) override { return m_stream.Read(buffer, length); }
-    Stream& m_stream;
-};
-
-class MemoryReader final : public InputReader {
-public:
-    explicit MemoryReader(std::string bytes)
-        : m_bytes(std::move(bytes))
-    {
-    }
-
-private:
-    size_t ReadSome(char* buffer, size_t length) override
-    {
-        size_t count = std::min(length, m_bytes.size() - m_position);
-        std::memcpy(buffer, m_bytes.data() + m_position, count);
-        m_position += count;
-        return count;
-    }
-    std::string m_bytes;
-    size_t m_position { 0 };
-};
-
-// The XML declaration's pseudo-attributes as the source writes them, or nothing when the
-// source has no declaration. UTF-16 sources are read in their byte order.
-bool FindDeclaration(const std::string& head, WideString& data)
-{
-    WideString text;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(head.data());
-    size_t size = head.size();
-    if (size >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0x3C && bytes[1] == 0x00))) {
-        for (size_t i = (bytes[0] == 0xFF ? 2 : 0); i + 1 < size; i += 2)
-            text.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
-    } else if (size >= 2 && ((bytes[0] == 0xFE && bytes[1] == 0xFF) || (bytes[0] == 0x00 && bytes[1] == 0x3C))) {
-        for (size_t i = (bytes[0] == 0xFE ? 2 : 0); i + 1 < size; i += 2)
-            text.push_back(static_cast<char16_t>((bytes[i] << 8) | bytes[i + 1]));
-    } else {
-        size_t start = (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) ? 3 : 0;
-        for (size_t i = start; i < size; ++i)
-            text.push_back(bytes[i]);
-    }
-    if (text.size() < 6 || text.compare(0, 5, u"<?xml") != 0)
-        return false;
-    char16_t after = text[5];
-    if (after != u' ' && after != u'\t' && after != u'\r' && after != u'\n')
-        return false;
-    size_t end = text.find(u"?>", 5);
-    if (end == WideString::npos)
-        return false;
-    size_t first = text.find_first_not_of(u" \t\r\n", 5);
-    size_t last = text.find_last_not_of(u" \t\r\n", end - 1);
-    data = first < end ? text.substr(first, last - first + 1) : WideString();
-    return true;
-}
 
 WideString WideFromXml(const xmlChar* text)
 {
@@ -169,22 +89,6 @@ void DumpAttributeDeclaration(xmlBufferPtr buffer, xmlDocPtr libxmlDocument, xml
     xmlNodeDump(buffer, libxmlDocument, reinterpret_cast<xmlNodePtr>(declaration), 0, 0);
     declaration->defaultValue = value;
 }
-
-// Owners of what libxml2 allocates, so that every path out of a load frees it.
-struct ParserContextFree {
-    void operator()(xmlParserCtxtPtr context) const
-    {
-        if (context->myDoc)
-            xmlFreeDoc(context->myDoc);
-        xmlFreeParserCtxt(context);
-    }
-};
-using ParserContextOwner = std::unique_ptr<xmlParserCtxt, ParserContextFree>;
-
-struct BufferFree {
-    void operator()(xmlBufferPtr buffer) const { xmlBufferFree(buffer); }
-};
-using BufferOwner = std::unique_ptr<xmlBuffer, BufferFree>;
 
 class Builder;
 // The builder of this thread's load, for the callbacks that get no context of ours (the
@@ -251,7 +155,7 @@ public:
     void StartElement(xmlParserCtxtPtr context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount, const xmlChar** attributes);
     void EndElement();
     void Characters(const xmlChar* text, int length);
-    void CDataBlock(const xmlChar* text, int length);
+    void CDataBlock(xmlParserCtxtPtr context, const xmlChar* text, int length);
     void Comment(const xmlChar* text);
     void Instruction(const xmlChar* target, const xmlChar* data);
     void Reference(xmlParserCtxtPtr context, const xmlChar* name);
@@ -275,12 +179,17 @@ public:
     xmlParserCtxtPtr Context() const { return m_context; }
 
 private:
-    void Append(Node* node)
-    {
-        m_current->LinkChild(node);
-        m_lastCData = nullptr;
-    }
+    void Append(Node* node) { m_current->LinkChild(node); }
     void FlushText();
+    void FlushCData();
+    // Counts text the parser hands over; fails the load when entity references have made far
+    // more of it than the source holds.
+    void Produced(size_t length)
+    {
+        m_producedText += length;
+        if (m_producedText > ExpansionFactor * m_reader->BytesRead() + ExpansionAllowance) [[unlikely]]
+            Fail(Format(Messages::EntityExpansionLimit, static_cast<long long>(m_producedText)));
+    }
     void FlushReferences();
     void DropReferencesInStartTag(xmlParserCtxtPtr context);
     const QualifiedName* NameOf(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri);
@@ -303,7 +212,14 @@ private:
         size_t position;
     };
     std::vector<PendingReference> m_pendingReferences;
-    CDATASection* m_lastCData { nullptr };
+    // The text of a CDATA section that libxml2 has handed over only in part so far.
+    std::string m_pendingCData;
+    // libxml2's own bounds on entity amplification miss a large entity used many times (and
+    // older versions have none): text and attribute values beyond ten times the source read
+    // so far, plus a megabyte, stop the load.
+    static constexpr uint64_t ExpansionFactor = 10;
+    static constexpr uint64_t ExpansionAllowance = 1 << 20;
+    uint64_t m_producedText { 0 };
     DocumentType* m_doctype { nullptr };
     InputReader* m_reader { nullptr };
     xmlParserCtxtPtr m_context { nullptr };
@@ -357,8 +273,17 @@ void Builder::DropReferencesInStartTag(xmlParserCtxtPtr context)
     });
 }
 
+void Builder::FlushCData()
+{
+    if (m_pendingCData.empty())
+        return;
+    Append(MakeNode<CDATASection>(m_document, CompactText::FromUtf8(m_pendingCData)));
+    m_pendingCData.clear();
+}
+
 void Builder::FlushText()
 {
+    FlushCData();
     FlushReferences();
     if (m_pendingText.empty())
         return;
@@ -374,10 +299,14 @@ void Builder::FlushText()
     m_pendingText.clear();
 }
 
-void Builder::StartDocument(xmlParserCtxtPtr)
+void Builder::StartDocument(xmlParserCtxtPtr context)
 {
     WideString declaration;
-    if (FindDeclaration(m_reader->Head(), declaration))
+    xmlParserInputPtr input = context ? context->input : nullptr;
+    std::string_view decoded;
+    if (input && input->base && input->cur)
+        decoded = std::string_view(reinterpret_cast<const char*>(input->base), static_cast<size_t>(input->cur - input->base));
+    if (FindDeclaration(m_reader->Head(), declaration) || DecodedDeclaration(decoded, declaration))
         Append(MakeNode<ProcessingInstruction>(m_document, m_document.Names().Intern(u"xml"), CompactText(declaration)));
 }
 
@@ -424,6 +353,7 @@ void Builder::StartElement(xmlParserCtxtPtr context, const xmlChar* localName, c
         auto* value = reinterpret_cast<const char*>(attribute[3]);
         auto* valueEnd = reinterpret_cast<const char*>(attribute[4]);
         std::string_view text(value, static_cast<size_t>(valueEnd - value));
+        Produced(text.size());
         bool defaulted = i >= attributeCount - defaultedCount;
         element->AppendSlot(NameOf(attribute[0], attribute[1], attribute[2]), CompactText::FromUtf8(text, &m_document.Arena()), defaulted);
         if (attribute[1] && std::strcmp(reinterpret_cast<const char*>(attribute[1]), "xml") == 0
@@ -440,7 +370,6 @@ void Builder::StartElement(xmlParserCtxtPtr context, const xmlChar* localName, c
 void Builder::EndElement()
 {
     FlushText();
-    m_lastCData = nullptr;
     if (m_current->Parent())
         m_current = m_current->Parent();
     if (!m_preserveStack.empty()) {
@@ -451,25 +380,29 @@ void Builder::EndElement()
 
 void Builder::Characters(const xmlChar* text, int length)
 {
+    FlushCData();
     FlushReferences();
+    Produced(static_cast<size_t>(length));
     m_pendingText.append(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
-    m_lastCData = nullptr;
 }
 
-void Builder::CDataBlock(const xmlChar* text, int length)
+void Builder::CDataBlock(xmlParserCtxtPtr context, const xmlChar* text, int length)
 {
     FlushText();
+    // Each section of the source is a node of its own, adjacent ones included. libxml2 may
+    // hand one section over in pieces: the section ends where its "]]>" has been read.
     std::string_view data(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
-    if (m_lastCData) {
-        // The parser may hand one section over in pieces.
-        WideString joined = m_lastCData->m_data.ToWide();
-        AppendWideFromUtf8(data, joined);
-        m_lastCData->m_data.Assign(joined);
+    xmlParserInputPtr input = context ? context->input : nullptr;
+    bool ended = !input || !input->base || !input->cur || input->cur - input->base < 3 || std::memcmp(input->cur - 3, "]]>", 3) == 0;
+    if (ended && m_pendingCData.empty()) {
+        Append(MakeNode<CDATASection>(m_document, CompactText::FromUtf8(data)));
         return;
     }
-    auto* section = MakeNode<CDATASection>(m_document, CompactText::FromUtf8(data));
-    Append(section);
-    m_lastCData = section;
+    m_pendingCData.append(data);
+    if (ended) {
+        Append(MakeNode<CDATASection>(m_document, CompactText::FromUtf8(m_pendingCData)));
+        m_pendingCData.clear();
+    }
 }
 
 void Builder::Comment(const xmlChar* text)
@@ -687,7 +620,7 @@ void OnCDataBlock(void* context, const xmlChar* text, int length)
     Guarded("CDATA block", [&](Builder& builder) {
         if (builder.Validating())
             xmlSAX2CDataBlock(context, text, length);
-        builder.CDataBlock(text, length);
+        builder.CDataBlock(static_cast<xmlParserCtxtPtr>(context), text, length);
     });
 }
 
@@ -884,6 +817,32 @@ bool ParseText(Document& document, const WideString& text)
 {
     MemoryReader reader(Utf8FromWide(text));
     return Builder(document, WideString()).Run(reader, true);
+}
+
+bool LoadsAsDocument(const void* bytes, size_t size)
+{
+    // The trial is silent: libxml2 reports some conversion failures through its global
+    // handler, which would print them.
+    struct SilentErrors {
+        SilentErrors()
+            : m_handler(xmlStructuredError)
+            , m_context(xmlStructuredErrorContext)
+        {
+            xmlSetStructuredErrorFunc(nullptr, [](void*, xmlErrorPtr) { });
+        }
+        ~SilentErrors() { xmlSetStructuredErrorFunc(m_context, m_handler); }
+        xmlStructuredErrorFunc m_handler;
+        void* m_context;
+    } silent;
+    ParserContextOwner context(xmlNewParserCtxt());
+    if (!context || size > static_cast<size_t>(INT_MAX))
+        return false;
+    xmlDocPtr document = xmlCtxtReadMemory(context.get(), static_cast<const char*>(bytes), static_cast<int>(size), nullptr, nullptr,
+        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    bool loaded = document && context->wellFormed && xmlDocGetRootElement(document);
+    if (document)
+        xmlFreeDoc(document);
+    return loaded;
 }
 
 void SetCallbackProbeForTesting(CallbackProbe probe)

@@ -16,6 +16,9 @@ bool ParseFile(Document& document, const WideString& fileName);
 bool ParseStream(Document& document, Stream& stream);
 bool ParseText(Document& document, const WideString& text);
 
+// Whether the bytes load as a well-formed document, read as a load reads them.
+bool LoadsAsDocument(const void* bytes, size_t size);
+
 // Makes libxml2 refuse every external resource that a document being parsed with
 // resolveExternals cleared asks for; other users of libxml2 keep the loader they had.
 void InstallExternalEntityGuard();

@@ -8,9 +8,12 @@
 #include "xsdmill/xml/dom/DocumentType.h"
 #include "xsdmill/xml/dom/Element.h"
 #include "xsdmill/xml/dom/OutputEncoding.h"
+#include "xsdmill/xml/dom/Parser.h"
 
 #include <cstdio>
 #include <deque>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -35,13 +38,21 @@ public:
     {
     }
 
-    // Markup and names: characters the encoding cannot hold are an error.
+    // Markup and names, comments and processing instructions: no character reference can
+    // stand there, so a character the encoding cannot hold is an error.
     void Markup(WideStringView text)
     {
         if (m_encoder) {
-            for (char16_t c : text) {
-                if (c >= 0x80 && !IsSurrogate(c) && !m_encoder->CanEncode(c))
-                    throw DOMException(Format(Messages::CannotWriteCharacter, Hex(c), m_encodingName));
+            for (size_t i = 0; i < text.size(); ++i) {
+                char32_t c = text[i];
+                if (c < 0x80)
+                    continue;
+                if (IsLeadSurrogate(text[i]) && i + 1 < text.size() && IsTrailSurrogate(text[i + 1])) {
+                    c = Combined(text[i], text[i + 1]);
+                    ++i;
+                }
+                if (!m_encoder->CanEncode(c))
+                    throw CannotWrite(c);
             }
         }
         m_buffer.append(text);
@@ -62,8 +73,8 @@ public:
             const char16_t* characters = text.Characters16();
             for (size_t i = 0; i < length; ++i) {
                 char16_t c = characters[i];
-                if (IsSurrogate(c) && c < 0xDC00 && i + 1 < length && characters[i + 1] >= 0xDC00 && characters[i + 1] < 0xE000) {
-                    char32_t code = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (characters[i + 1] - 0xDC00);
+                if (IsLeadSurrogate(c) && i + 1 < length && IsTrailSurrogate(characters[i + 1])) {
+                    char32_t code = Combined(c, characters[i + 1]);
                     if (m_encoder && !m_encoder->CanEncode(code)) {
                         Reference(code);
                     } else {
@@ -88,6 +99,10 @@ public:
 
 private:
     static bool IsSurrogate(char16_t c) { return c >= 0xD800 && c < 0xE000; }
+    static bool IsLeadSurrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
+    static bool IsTrailSurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
+    static char32_t Combined(char16_t lead, char16_t trail) { return 0x10000 + ((static_cast<char32_t>(lead) - 0xD800) << 10) + (trail - 0xDC00); }
+    DOMException CannotWrite(char32_t c) const { return DOMException(Format(Messages::CannotWriteCharacter, Hex(c), m_encodingName)); }
     static WideString Hex(char32_t c)
     {
         char digits[16];
@@ -119,7 +134,10 @@ private:
         default:
             break;
         }
-        if (c >= 0x80 && m_encoder && !IsSurrogate(c) && !m_encoder->CanEncode(c)) {
+        if (c >= 0x80 && m_encoder && !m_encoder->CanEncode(c)) {
+            // Half a surrogate pair is no character: no reference can name it.
+            if (IsSurrogate(c))
+                throw CannotWrite(c);
             Reference(c);
             return;
         }
@@ -277,7 +295,9 @@ private:
     // xmlns attributes) win, as MSXML writes them. A name of the element or of an attribute
     // whose prefix is not bound to its namespace gets a declaration of that prefix, unless the
     // prefix is already declared on this element for another namespace: then the name is
-    // written with another prefix, one in scope for its namespace or a new "nsN". An element in
+    // written with another prefix, one in scope for its namespace or a new "nsN". So is an
+    // attribute in a namespace that has no prefix of its own; names in the XML namespace are
+    // written with "xml". An element in
     // no namespace has no prefix to change: under an explicit default declaration on itself it
     // reads back in that namespace. So no start tag declares a prefix twice, and every saved
     // document loads again with the namespaces of its names kept wherever that can be.
@@ -298,6 +318,9 @@ private:
         auto require = [&](WideStringView prefix, WideStringView uri) -> std::optional<WideStringView> {
             if (prefix == u"xml" || prefix == u"xmlns")
                 return std::nullopt;
+            // The XML namespace has its prefix, which no declaration may bind elsewhere.
+            if (uri == XMLNamespaceURI)
+                return WideStringView(u"xml");
             auto bound = Lookup(prefix);
             if (bound && *bound == uri)
                 return std::nullopt;
@@ -314,10 +337,14 @@ private:
             elementPrefix = require(name.prefix, name.namespaceURI);
         for (int i = 0; i < attributeCount; ++i) {
             const QualifiedName& attributeName = *element.SlotAt(i).name;
-            if (!attributeName.prefix.empty() && !attributeName.namespaceURI.empty() && attributeName.namespaceURI != XmlnsNamespaceURI) {
-                if (auto prefix = require(attributeName.prefix, attributeName.namespaceURI))
-                    m_renamedAttributes.push_back({ i, *prefix });
-            }
+            if (attributeName.namespaceURI.empty() || attributeName.namespaceURI == XmlnsNamespaceURI)
+                continue;
+            // An attribute without a prefix is in no namespace when read: one in a namespace
+            // needs a prefix for it.
+            if (attributeName.prefix.empty())
+                m_renamedAttributes.push_back({ i, attributeName.namespaceURI == XMLNamespaceURI ? WideStringView(u"xml") : SubstitutePrefix(mark, attributeName.namespaceURI) });
+            else if (auto prefix = require(attributeName.prefix, attributeName.namespaceURI))
+                m_renamedAttributes.push_back({ i, *prefix });
         }
         m_out.Markup(u'<');
         WriteName(name, elementPrefix);
@@ -350,11 +377,16 @@ private:
         m_out.Markup(u'>');
     }
 
+    // A literal of the document type, between the quote it does not hold.
     void Quoted(WideStringView text)
     {
-        m_out.Markup(u'"');
+        bool hasDouble = text.find(u'"') != WideStringView::npos;
+        if (hasDouble && text.find(u'\'') != WideStringView::npos)
+            throw DOMException(Format(Messages::LiteralWithBothQuotes, WideString(text)));
+        char16_t quote = hasDouble ? u'\'' : u'"';
+        m_out.Markup(quote);
         m_out.Markup(text);
-        m_out.Markup(u'"');
+        m_out.Markup(quote);
     }
 
     void ExternalId(WideStringView publicId, WideStringView systemId)
@@ -495,9 +527,42 @@ WideString SerializeToText(Node& node)
     return text;
 }
 
+namespace {
+
+// Whether a document written in the encoding loads again: the converter may know encodings
+// the parser cannot read (UTF-7, UCS-4 with a byte-order mark), and a file in one of those
+// would be lost. A small document in the encoding is tried once per encoding and process.
+bool EncodingReadsBack(OutputEncoder& encoder, WideStringView encoding)
+{
+    if (encoder.IsBuiltIn())
+        return true;
+    static std::mutex lock;
+    static std::map<WideString, bool, std::less<>> known;
+    std::lock_guard guard(lock);
+    auto found = known.find(encoding);
+    if (found != known.end())
+        return found->second;
+    MemoryStream probe;
+    bool readsBack = false;
+    try {
+        WideString text = u"<?xml version=\"1.0\" encoding=\"" + WideString(encoding) + u"\"?><r a=\"1\"/>";
+        encoder.Begin(probe);
+        encoder.Encode(text.data(), text.size(), probe);
+        readsBack = LoadsAsDocument(probe.Bytes().data(), probe.Bytes().size());
+    } catch (const Exception&) {
+        readsBack = false;
+    }
+    known.emplace(WideString(encoding), readsBack);
+    return readsBack;
+}
+
+} // namespace
+
 void SerializeToStream(Node& node, Stream& stream, WideStringView encoding)
 {
     auto encoder = OutputEncoder::ForName(encoding);
+    if (!EncodingReadsBack(*encoder, encoding))
+        throw DOMException(Format(Messages::UnsupportedEncoding, encoding));
     WideString buffer;
     buffer.reserve(FlushThreshold + 1024);
     Output out(buffer, *encoder, stream, WideString(encoding.empty() ? u"UTF-8" : encoding));

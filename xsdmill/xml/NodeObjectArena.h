@@ -1,0 +1,89 @@
+#pragma once
+
+// Where the node objects and node lists of a document live. A large document has millions of
+// them, made in one walk and freed in one release: carving them from large chunks, and taking
+// freed ones back for the next objects of the same size, costs a fraction of the general heap
+// and keeps its free lists short. The chunks go back all at once when the document has gone
+// and the last object made in them is freed, so node objects held beyond their document stay
+// valid. Each object carries, just before it, the arena it came from (none for objects made
+// outside a document's scope, which come from the general heap).
+//
+// Objects of one arena are made and freed on one thread at a time, as the document layer is
+// used.
+
+#include <cstddef>
+#include <vector>
+
+namespace xsdmill {
+
+class NodeObjectArena {
+public:
+    NodeObjectArena() = default;
+    NodeObjectArena(const NodeObjectArena&) = delete;
+    NodeObjectArena& operator=(const NodeObjectArena&) = delete;
+
+    // The document lets go of its arena: it goes now, or with the last object made in it.
+    static void Close(NodeObjectArena* arena);
+
+    // Memory for an object of `size` bytes from the arena of the current scope (or the heap).
+    static void* Allocate(size_t size);
+    static void Free(void* object, size_t size);
+
+private:
+    ~NodeObjectArena();
+    void* Carve(size_t size);
+    void Give(void* block, size_t size);
+
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+    struct SizeClass {
+        size_t size;
+        FreeBlock* free;
+    };
+    // The blocks freed for reuse: small sizes by their number of words, others by search.
+    FreeBlock*& FreeListOf(size_t size);
+    static constexpr size_t SmallSizes = 64;
+    FreeBlock* m_smallFree[SmallSizes] {};
+
+    std::vector<void*> m_chunks;
+    char* m_next { nullptr };
+    char* m_end { nullptr };
+    size_t m_chunkSize { 64 * 1024 };
+    std::vector<SizeClass> m_sizes;
+    size_t m_live { 0 };
+    bool m_closed { false };
+
+    friend class NodeAllocationScope;
+};
+
+// An allocator for the storage of node lists: from the arena of the current scope when there
+// is one, like the lists themselves.
+template<typename T>
+struct NodeArenaAllocator {
+    using value_type = T;
+
+    NodeArenaAllocator() = default;
+    template<typename U>
+    NodeArenaAllocator(const NodeArenaAllocator<U>&) { }
+
+    T* allocate(size_t count) { return static_cast<T*>(NodeObjectArena::Allocate(count * sizeof(T))); }
+    void deallocate(T* items, size_t count) { NodeObjectArena::Free(items, count * sizeof(T)); }
+
+    template<typename U>
+    bool operator==(const NodeArenaAllocator<U>&) const { return true; }
+};
+
+// Makes `arena` the one new node objects and lists come from, for the scope's lifetime.
+class NodeAllocationScope {
+public:
+    explicit NodeAllocationScope(NodeObjectArena* arena);
+    ~NodeAllocationScope();
+    NodeAllocationScope(const NodeAllocationScope&) = delete;
+    NodeAllocationScope& operator=(const NodeAllocationScope&) = delete;
+
+private:
+    NodeObjectArena* m_previous;
+};
+
+} // namespace xsdmill
