@@ -9,7 +9,7 @@ using namespace xsdmill::test;
 
 namespace {
 
-class Schema1999Translation : public Schema1999Test {
+class Schema1999Translation : public ::testing::Test {
 protected:
     // Translates the fixture into a new schema with the target namespace and prefix.
     void Translate(const char* fixture, const WideString& targetNamespace = {}, const WideString& targetPrefix = {})
@@ -78,7 +78,8 @@ TEST_F(Schema1999Translation, TheTargetKeepsItsOwnNamespace)
     EXPECT_EQ(Utf8(address->ElementDefItems()->ElementDefAt(0)->TypeName()), "xs:string");
 }
 
-// A schema that imports or includes a 1999 schema gets it translated while it loads.
+// A schema that imports or includes a 1999 schema gets it translated while it loads, through
+// the factory the library registered at start-up.
 TEST_F(Schema1999Translation, ALinked1999SchemaIsTranslatedOnLoad)
 {
     WideString linking = TemporaryFile("linking.xsd");
