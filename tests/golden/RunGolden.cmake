@@ -3,7 +3,11 @@
 # and either way nothing else is left in the case's folder.
 #
 # -DCOMMAND=|-list (an emulator first under Wine) -DARGS=|-list -DSOURCE=path -DEXPECTED=path
-# -DSTATUS=n -DSTDERR=regex -DUNDER_WINE=ON|OFF -DWORK_DIR=path
+# -DSTATUS=n -DSTDERR=regex -DUNDER_WINE=ON|OFF -DWINE_SKIP=reason -DWORK_DIR=path
+if(UNDER_WINE AND NOT WINE_SKIP STREQUAL "")
+  message(STATUS "skipped under Wine: ${WINE_SKIP}")
+  return()
+endif()
 string(REPLACE "|" ";" COMMAND "${COMMAND}")
 string(REPLACE "|" ";" ARGS "${ARGS}")
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -46,6 +50,19 @@ endif()
 file(READ ${EXPECTED} expected)
 file(READ ${target} written)
 if(UNDER_WINE)
+  # Wine's MSXML also repeats each namespace declaration on every element of its namespace,
+  # the root's among them: only the first of each stays.
+  string(REGEX MATCHALL " xmlns(:[^=]+)?=\"[^\"]*\"" declarations "${written}")
+  list(REMOVE_DUPLICATES declarations)
+  foreach(declaration IN LISTS declarations)
+    string(FIND "${written}" "${declaration}" first)
+    string(LENGTH "${declaration}" length)
+    math(EXPR after "${first} + ${length}")
+    string(SUBSTRING "${written}" 0 ${after} head)
+    string(SUBSTRING "${written}" ${after} -1 tail)
+    string(REPLACE "${declaration}" "" tail "${tail}")
+    set(written "${head}${tail}")
+  endforeach()
   foreach(text expected written)
     string(REGEX REPLACE ">[ \t\r\n]+<" "><" ${text} "${${text}}")
     string(REGEX REPLACE "[ \t\r\n]+" " " ${text} "${${text}}")
