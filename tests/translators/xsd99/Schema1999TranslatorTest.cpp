@@ -24,16 +24,10 @@ protected:
 
 TEST_F(Schema1999Translation, RefusesWhatItCannotTranslate)
 {
-    struct {
-        const char* fixture;
-        const char* message;
-    } cases[] = {
-        { "not-a-schema.xsd", "Interface not supported" },
-        { "group-only.xsd", "Set the GroupRef property for the cmGroupRef content model" },
-        { "unknown-type.xsd", "Unknown datatype \"Address\"" },
-    };
-    for (auto& c : cases)
-        EXPECT_EQ(Utf8(MessageOf([&] { Translate(c.fixture); })), c.message) << c.fixture;
+    // Each failure arrives as the model raises it: the kind of exception and its message.
+    EXPECT_EQ(Utf8(MessageOf<EInterfaceNotSupported>([&] { Translate("not-a-schema.xsd"); })), "Interface not supported");
+    EXPECT_EQ(Utf8(MessageOf<ESchemaValidation>([&] { Translate("group-only.xsd"); })), "Set the GroupRef property for the cmGroupRef content model");
+    EXPECT_EQ(Utf8(MessageOf<ESchemaParse>([&] { Translate("unknown-type.xsd"); })), "Unknown datatype \"Address\"");
 }
 
 TEST_F(Schema1999Translation, AFileThatDoesNotParseFailsAsItsLoadFails)
