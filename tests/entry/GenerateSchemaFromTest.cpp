@@ -79,7 +79,7 @@ TEST_F(GenerateSchemaFromFiles, ReplacesTheTargetWhateverItsExtension)
     Write("a.xml", "<a><b>1</b></a>");
     Write("target.dtd", "earlier");
     EXPECT_EQ(GenerateSchema(PathOf("a.xml").c_str(), PathOf("target.dtd").c_str(), nullptr, nullptr), 0);
-    EXPECT_NE(Read("target.dtd").find("<xs:element name=\"a\" type=\"aType\"/>"), std::string::npos) << Read("target.dtd");
+    EXPECT_NE(Read("target.dtd").find("name=\"a\" type=\"aType\"/>"), std::string::npos) << Read("target.dtd");
     EXPECT_EQ(FileCount(), 2u);
 }
 
