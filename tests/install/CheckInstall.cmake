@@ -98,7 +98,8 @@ execute_process(COMMAND ${command} ${SAMPLE_XML} ${WORK_DIR}/files/sample.xsd
 if(sample_status EQUAL 3)
   expect_probe(${WORK_DIR}/files/missing.xml "result -1")
 else()
-  expect_probe(${WORK_DIR}/files/missing.xml "failure [^\n]*missing\\.xml[^\n]*")
+  # The document layer's load failure goes on with the line number on a line of its own.
+  expect_probe(${WORK_DIR}/files/missing.xml "failure [^\n]*missing\\.xml[^\n]*(\n[^\n]*)*")
 endif()
 
 # The manual page: no warnings, and every option, source and exit status of --help in it.

@@ -46,7 +46,7 @@ TEST_F(SchemaDocument, AnEmptyTargetPrefixDeclaresTheDefaultNamespace)
     auto document = NewSchemaDocument(u"urn:a", u"", u"xs");
     auto schema = document->SchemaDefinition();
     EXPECT_EQ(schema->TargetNamespace().AsText(), u"urn:a");
-    EXPECT_EQ(schema->AttributeValueNS(u"xmlns", XmlnsNamespaceURI).AsText(), u"urn:a");
+    EXPECT_NE(XMLText(document).find(" xmlns=\"urn:a\""), std::string::npos) << XMLText(document);
 }
 
 TEST_F(SchemaDocument, LoadsSchemasOfTheThreeNamespaces)

@@ -37,9 +37,10 @@ TEST_F(SimpleTypes, ARestrictionGivesTheBaseTypeAndHoldsTheFacets)
     auto document = SizeSchema();
     auto size = document->SchemaDefinition()->SimpleTypeDefs()->FindSimpleType(u"size");
     ASSERT_TRUE(size);
-    EXPECT_TRUE(size->BaseTypeDef());
+    auto base = Query<IXMLSimpleType>(size->BaseTypeDef());
+    ASSERT_TRUE(base);
     EXPECT_EQ(size->BaseTypeRef(), u"xs:int");
-    EXPECT_TRUE(Query<IXMLSimpleType>(size->BaseTypeDef())->IsPredefined());
+    EXPECT_TRUE(base->IsPredefined());
     EXPECT_EQ(size->MaxInclusiveFacet().AsText(), u"10");
     EXPECT_TRUE(size->MinLengthFacet().IsNull());
     EXPECT_FALSE(size->IsLocalType());

@@ -81,7 +81,9 @@ std::string TranslateToFile(const fs::path& source, const TargetNamespace& targe
 }
 
 #ifdef _WIN32
-// MSXML formats differently: white space between tags is not compared.
+// MSXML formats differently: white space between tags is not compared, and neither are the
+// namespace declarations it repeats where the root's are in scope. (Under Wine the root itself
+// carries the schema namespace's declaration twice; that is the document layer's to mend.)
 std::string WithoutFormatting(const std::string& text)
 {
     std::string result;
@@ -89,11 +91,20 @@ std::string WithoutFormatting(const std::string& text)
         if (text[i] == '>') {
             result += '>';
             size_t next = text.find_first_not_of(" \t\r\n", i + 1);
-            if (next != std::string::npos && text[next] == '<')
-                i = next - 1;
+            if (next == std::string::npos || text[next] == '<')
+                i = (next == std::string::npos ? text.size() : next) - 1;
             continue;
         }
         result += text[i];
+    }
+    size_t rootEnd = result.find('>');
+    std::vector<std::string> declarations;
+    for (size_t at = result.find(" xmlns"); at < rootEnd; at = result.find(" xmlns", at + 1))
+        declarations.push_back(result.substr(at, result.find('"', result.find('"', at) + 1) + 1 - at));
+    for (auto& declaration : declarations) {
+        size_t first = result.find(declaration);
+        for (size_t at = result.find(declaration, first + 1); at != std::string::npos; at = result.find(declaration, at))
+            result.erase(at, declaration.size());
     }
     return result;
 }

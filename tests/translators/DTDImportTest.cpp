@@ -3,6 +3,7 @@
 #include "xsdmill/translators/DTDSchema.h"
 #include "xsdmill/translators/dtd/DTDImportTranslator.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace xsdmill;
@@ -10,7 +11,16 @@ using namespace xsdmill::dtd;
 
 namespace {
 
-const NarrowString DataFolder = XSDMILL_TEST_DATA "/dtd/";
+// As the translator is given paths: on Windows with the delimiter it takes for folders.
+NarrowString TranslatorPath(NarrowString path)
+{
+#ifdef _WIN32
+    std::replace(path.begin(), path.end(), '/', '\\');
+#endif
+    return path;
+}
+
+const NarrowString DataFolder = TranslatorPath(XSDMILL_TEST_DATA "/dtd/");
 
 class DTDImport : public testing::Test {
 protected:
@@ -125,6 +135,8 @@ TEST_F(DTDImport, EachLoadReplacesTheLineBuffer)
     translator->TranslateFile(WideFromNarrow(DataFolder + "empty.dtd"), Schema());
     EXPECT_EQ(translator->Lines(), TextList {});
     EXPECT_EQ(Schema()->ElementDefs()->ItemCount(), 1);
+    EXPECT_EQ(FailureOf([&] { translator->LoadLines(DataFolder + "module.ent", 10); }),
+        "The DTD " + DataFolder + "module.ent, with its parameter entities expanded, exceeds 10 bytes");
 }
 
 TEST_F(DTDImport, GroupsNestedTooDeeplyFailNamingTheElement)

@@ -94,6 +94,7 @@ TEST(DTDReader, ReadsExternalParameterEntitiesFromTheBaseDirectory)
     const char* module = "<!ENTITY > <!ENTITY % inner \"x | y\">\r\n<!ELEMENT m ( x | y )>\r\n ";
     EXPECT_EQ(Prepare("<!ENTITY % mod SYSTEM \"module.ent\">%mod;"), module);
     EXPECT_EQ(Prepare("<!ENTITY % mod PUBLIC \"-//X//EN\" \"module.ent\">%mod;"), module);
+    EXPECT_EQ(Prepare("<!ENTITY % mod PUBLIC \"-//X//SYSTEM Module//EN\"\r\n \"module.ent\">%mod;"), module);
     EXPECT_EQ(Prepare("<!ENTITY % mod SYSTEM \"" + DataFolder + "module.ent\">%mod;"), module) << "an absolute identifier is used as it is";
     EXPECT_EQ(PrepareDTDText("<!ENTITY % mod SYSTEM \"" + DataFolder + "module.ent\">%mod;", "elsewhere/", "test.dtd"), module);
     // A module whose comment shows how to refer to it does not include itself.
@@ -120,12 +121,20 @@ TEST(DTDReader, AFileThatCannotBeReadFailsNamingIt)
 TEST(DTDReader, EntitiesThatGrowWithoutEndFail)
 {
     NarrowString laughs = ReadTextFile(DataFolder + "laughs.dtd");
-    EXPECT_EQ(FailureOf(laughs), "The parameter entities of test.dtd expand to more than 67108864 bytes");
-    EXPECT_EQ(FailureOf(laughs, { .maxTextSize = 1000 }), "The parameter entities of test.dtd expand to more than 1000 bytes");
+    EXPECT_EQ(FailureOf(laughs), "The DTD test.dtd, with its parameter entities expanded, exceeds 67108864 bytes");
+    EXPECT_EQ(FailureOf(laughs, { .maxTextSize = 1000 }), "The DTD test.dtd, with its parameter entities expanded, exceeds 1000 bytes");
 
     EXPECT_EQ(FailureOf("<!ENTITY % self SYSTEM \"self.ent\">%self;"), "The parameter entities of test.dtd are still expanding after 64 passes");
     EXPECT_EQ(FailureOf("<!ENTITY % a \"x %a;\">(%a;)", { .maxPasses = 5 }), "The parameter entities of test.dtd are still expanding after 5 passes");
 }
+
+#ifndef _WIN32
+TEST(DTDReader, AFileWithoutEndIsReadOnlyUpToTheBound)
+{
+    // Its text ends at its first NUL, as any text does.
+    EXPECT_EQ(Prepare("<!ENTITY % zero SYSTEM \"/dev/zero\">(%zero;)"), "<!ENTITY >(  )");
+}
+#endif
 
 TEST(DTDReader, BaseDirectoryIsTheFolderOfTheSource)
 {

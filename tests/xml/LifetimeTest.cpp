@@ -237,6 +237,13 @@ TEST_F(LifetimeTest, EmptyListsOfPlainNodes)
     EXPECT_EQ(e->AttributeList()->Count(), 1);
     EXPECT_EQ(e->AttributeValue(u"x"), Variant(u""));
 
+    // One the DOM has moved past is not answered again.
+    auto f = e->AppendElement(u"f");
+    auto stale = f->ChildList();
+    EXPECT_EQ(f->ElementText(), u"");
+    EXPECT_EQ(f->ChildList()->Count(), 1);
+    EXPECT_EQ(stale->Count(), 0);
+
     // One that outlives its node still reports to it.
     auto text = document->NewNode(u"t", TNodeKind::Text);
     auto textAttributes = text->AttributeList();

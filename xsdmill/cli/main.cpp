@@ -12,6 +12,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <objbase.h>
 #endif
 
 #ifndef XSDMILL_VERSION
@@ -40,10 +41,19 @@ constexpr const char* Help =
     "\n"
     "exit status: 0 written, 1 failed, 2 usage error, 3 no translator accepts SOURCE\n";
 
+// The files of the run. A failure whose message names neither (a parse error gives only the
+// line) is reported as one of the source.
+const char* g_sourceFile = "";
+const char* g_targetFile = "";
+
 // Messages reach the user in the user's code page.
 int Fail(const xsdmill::WideString& message)
 {
-    std::fprintf(stderr, "xsdmill: %s\n", xsdmill::NarrowFromWide(message).c_str());
+    std::string text = xsdmill::NarrowFromWide(message);
+    if (text.find(g_sourceFile) == std::string::npos && text.find(g_targetFile) == std::string::npos)
+        std::fprintf(stderr, "xsdmill: %s: %s\n", g_sourceFile, text.c_str());
+    else
+        std::fprintf(stderr, "xsdmill: %s\n", text.c_str());
     std::fflush(stderr);
     return Failure;
 }
@@ -123,8 +133,12 @@ int main(int argc, char** argv)
         return UsageError;
     }
 
+    g_sourceFile = operands[0];
+    g_targetFile = operands[1];
 #ifdef _WIN32
     SetUnhandledExceptionFilter(ReportLibraryFailure);
+    // The library makes its documents through COM on the caller's thread.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 #endif
     // The library starts and stops itself.
     try {

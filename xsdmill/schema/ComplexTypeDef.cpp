@@ -84,10 +84,12 @@ public:
     }
 
 private:
+    // The node objects tell, as a DOM need not answer the same object for the same node.
     bool IsOwnChild(IXMLNode* node)
     {
-        auto parent = node->UnderlyingNode()->ParentNode();
-        return parent && parent.get() == DOMNode();
+        auto* object = NodeObject(node);
+        TXMLNode* owner = HostNode() ? HostNode() : this;
+        return object && !object->HostNode() && object->ParentObject() == owner;
     }
 
     void DetermineContentModel()

@@ -79,12 +79,32 @@ int TXMLSchemaItems::IndexOfSchemaItem(const WideString& name)
     }
     auto items = ItemList();
     int count = items->Count();
+    if (m_knownItems.size() > static_cast<size_t>(count))
+        m_knownItems.resize(count);
     for (int i = 0; i < count; ++i) {
-        auto item = Query<IXMLSchemaItem>(items->At(i));
+        // The list holds the node while this runs, so the remembered pointers stay valid.
+        auto node = items->At(i);
+        auto* item = SchemaItemOf(node.get(), i);
         if (item && item->ItemName() == searchName)
             return i;
     }
     return -1;
+}
+
+IXMLSchemaItem* TXMLSchemaItems::SchemaItemOf(IXMLNode* node, size_t index)
+{
+    if (index < m_knownItems.size()) {
+        auto& known = m_knownItems[index];
+        if (known.node == node && known.object.get())
+            return known.item;
+    }
+    if (index >= m_knownItems.size())
+        m_knownItems.resize(index + 1);
+    auto& known = m_knownItems[index];
+    known.node = node;
+    known.object.Reset(NodeObject(node));
+    known.item = dynamic_cast<IXMLSchemaItem*>(node);
+    return known.item;
 }
 
 Ref<IXMLSchemaItem> TXMLSchemaItems::FindSchemaItem(const WideString& name)

@@ -29,6 +29,15 @@ Ref<IXMLSchemaDef> TXMLSchemaNode::OwningSchemaDef()
     return Ref<IXMLSchemaDef>(OwningSchemaDefObject());
 }
 
+IDOMElement* TXMLSchemaNode::DOMElement()
+{
+    if (!m_elementKnown) {
+        m_element = dynamic_cast<IDOMElement*>(DOMNode());
+        m_elementKnown = true;
+    }
+    return m_element;
+}
+
 bool TXMLSchemaNode::InSchema1999()
 {
     auto* schema = OwningSchemaDefObject();
@@ -85,6 +94,11 @@ WideString TXMLSchemaItem::ItemName()
 
 WideString TXMLSchemaItem::ItemNameOfItem()
 {
+    if (auto* element = DOMElement()) {
+        // What AttributeExists and AttributeValue read on an element, read directly.
+        if (!m_referencedItem.get() && !element->HasAttribute(u"ref"))
+            return element->HasAttribute(u"name") ? element->GetAttribute(u"name") : WideString();
+    }
     if (auto referenced = ReferencedItem())
         return referenced->ItemName();
     if (AttributeExists(u"name"))

@@ -68,6 +68,15 @@ public:
     bool InSchema1999();
     // An attribute read as text, Null giving empty text.
     WideString AttributeText(const WideString& name) { return AttributeValue(name).AsText(); }
+
+protected:
+    // The DOM element, asked for once: names are read for every item of a collection on every
+    // lookup, and an interface query each time would cost more than the read.
+    IDOMElement* DOMElement();
+
+private:
+    IDOMElement* m_element { nullptr };
+    bool m_elementKnown { false };
 };
 
 // The base of every named, annotatable schema component: its "name" and "ref", whether it is

@@ -37,7 +37,8 @@ WideString TXMLTypeDef::ItemName()
     auto* parent = ParentObject();
     if (IsOfClass(parent, TXMLTypedSchemaItemClass))
         return Query<IXMLSchemaItem>(parent)->ItemName();
-    if (AttributeExists(u"name"))
+    auto* element = DOMElement();
+    if (element ? element->HasAttribute(u"name") : AttributeExists(u"name"))
         return ItemNameOfItem();
     FailParse(SchemaMessages::MissingTypeName);
 }

@@ -190,6 +190,43 @@ void TXMLSchemaDef::AssignTargetNamespace(const WideString& namespaceURI, const 
     AddNamespaceDeclaration(prefix, namespaceURI);
 }
 
+WideString TXMLSchemaDef::ResolveNamespace(const WideString& tagOrPrefix)
+{
+    WideString prefix = HasPrefix(tagOrPrefix) ? PrefixOf(tagOrPrefix) : tagOrPrefix;
+    if (prefix.empty())
+        return {};
+    WideString declaration = JoinQualifiedName(u"xmlns", prefix);
+    for (Ref<IDOMNode> node = DOMNode(); node; node = node->ParentNode()) {
+        auto element = Query<IDOMElement>(node);
+        if (!element)
+            break;
+        WideString namespaceURI = element->GetAttribute(declaration);
+        if (!namespaceURI.empty())
+            return namespaceURI;
+    }
+    for (auto& [writtenPrefix, namespaceURI] : m_writtenDeclarations) {
+        if (writtenPrefix == prefix)
+            return namespaceURI;
+    }
+    if (prefix == NamePrefix())
+        return NamespaceName();
+    return TXMLNode::ResolveNamespace(tagOrPrefix);
+}
+
+void TXMLSchemaDef::AddNamespaceDeclaration(const WideString& prefix, const WideString& namespaceURI)
+{
+    if (prefix.empty()) {
+        try {
+            TXMLNode::AddNamespaceDeclaration(prefix, namespaceURI);
+        } catch (const Exception&) {
+            SetAttributeValue(u"xmlns", namespaceURI);
+        }
+        return;
+    }
+    TXMLNode::AddNamespaceDeclaration(prefix, namespaceURI);
+    m_writtenDeclarations.emplace_back(prefix, namespaceURI);
+}
+
 LinkedSchemaFamily& TXMLSchemaDef::Family()
 {
     if (!m_family) {

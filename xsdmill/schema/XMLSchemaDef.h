@@ -45,6 +45,15 @@ public:
     void RegisterAppInfoNamespace(const WideString& namespaceURI, const WideString& prefix, const NodeClass* nodeClass) override;
     void AssignTargetNamespace(const WideString& namespaceURI, const WideString& prefix) override;
 
+    // Every name lookup of the schema resolves a prefix here, so the declarations are read
+    // from the DOM elements directly rather than through attribute lists. Some MSXML builds
+    // (Wine's) hand out no declaration of an element made in memory, so the declarations
+    // written through this node and the element's own prefix answer as well.
+    WideString ResolveNamespace(const WideString& tagOrPrefix) override;
+    // Remembers the declaration for ResolveNamespace. A default declaration that the DOM
+    // refuses as a namespaced attribute (Wine's MSXML does) is written as a plain attribute.
+    void AddNamespaceDeclaration(const WideString& prefix, const WideString& namespaceURI) override;
+
     bool Is1999Schema() const { return m_is1999Schema; }
     bool HasAppInfoClasses() const { return !m_appInfoClasses.empty(); }
     const NodeClass* AppInfoClassFor(const WideString& namespaceURI) const;
@@ -77,6 +86,7 @@ private:
     std::vector<AppInfoEntry> m_appInfoClasses;
     Ref<IXMLSchemaImports> m_imports;
     Ref<IXMLSchemaIncludes> m_includes;
+    std::vector<std::pair<WideString, WideString>> m_writtenDeclarations;
     WideString m_targetPrefix;
     bool m_strictTypeNames { false };
     bool m_is1999Schema { false };

@@ -190,6 +190,10 @@ void TXMLNode::HoldParent()
 
 void TXMLNode::SetParentLink(TXMLNode* parent)
 {
+    if (parent && parent == m_parent) {
+        HoldParent();
+        return;
+    }
     TXMLNode* former = m_parent;
     bool heldFormer = std::exchange(m_holdsParent, false);
     m_parent = parent;
@@ -208,7 +212,7 @@ void TXMLNode::ReleaseList(NodeListSlot& slot, Ref<TXMLNodeList> replacement)
     // An empty list answered without being kept may be stale from here on: it is no longer
     // answered again, nor kept when filled.
     if (auto* unkept = slot.Unkept())
-        unkept->ClearTransient();
+        unkept->ClearUnkept();
     Ref<TXMLNodeList> former = slot.Exchange(std::move(replacement));
     if (!former || former.get() == slot.Kept())
         return;
@@ -229,7 +233,7 @@ void TXMLNode::ListInserted(TXMLNodeList* list, TXMLNode* item)
     if (list == m_childList.Unkept() || list == m_attributeList.Unkept()) {
         bool children = list == m_childList.Unkept();
         (children ? m_childList : m_attributeList).ForgetUnkept();
-        list->ClearTransient();
+        list->ClearUnkept();
         Ref<TXMLNodeList> keep(list);
         if (children)
             ReplaceChildList(keep);
@@ -332,7 +336,7 @@ Ref<IXMLNodeList> TXMLNode::AttributeList()
     if (list->Size() != 0 || KeepsEmptyLists()) {
         ReplaceAttributeList(list);
     } else {
-        list->MarkTransient();
+        list->MarkUnkept();
         m_attributeList.SetUnkept(list.get());
     }
     return list;
@@ -350,7 +354,7 @@ Ref<IXMLNodeList> TXMLNode::ChildList()
     if (list->Size() != 0 || KeepsEmptyLists()) {
         ReplaceChildList(list);
     } else {
-        list->MarkTransient();
+        list->MarkUnkept();
         m_childList.SetUnkept(list.get());
     }
     return list;

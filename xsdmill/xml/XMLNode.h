@@ -154,7 +154,8 @@ private:
     Ref<TXMLNode> WrapAttribute(IDOMNode* attribute);
     void HoldParent();
     // Whether an empty list is kept as the cache: always, except for plain nodes without
-    // hosted nodes, whose empty lists are made when asked for and kept only once filled.
+    // extras (hosted nodes, registered classes, handlers), whose empty lists are made when
+    // asked for and kept only once filled.
     bool KeepsEmptyLists() const;
     // Lets go of a list this node kept: what outlives it holds this node from then on.
     void ReleaseList(NodeListSlot& slot, Ref<TXMLNodeList> replacement);

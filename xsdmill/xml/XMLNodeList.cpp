@@ -41,7 +41,7 @@ void TXMLNodeList::operator delete(void* object, size_t size)
 
 TXMLNodeList::~TXMLNodeList()
 {
-    if (m_transient && m_owner)
+    if (m_unkept && m_owner)
         m_owner->UnkeptListGone(this);
     DropOwnerHold();
 }
@@ -62,9 +62,9 @@ void TXMLNodeList::DropOwnerHold()
     }
 }
 
-void TXMLNodeList::MarkTransient()
+void TXMLNodeList::MarkUnkept()
 {
-    m_transient = true;
+    m_unkept = true;
     HoldOwner();
 }
 
@@ -258,11 +258,13 @@ int TXMLNodeList::InsertReported(int index, IXMLNode* node)
 {
     if (index < -1 || index > Count())
         throw EListError(index);
-    if (!node || !NodeObject(node))
+    // Every node of this layer is a node object; the list holds them as such.
+    TXMLNode* given = node ? NodeObject(node) : nullptr;
+    if (!given)
         throw EInterfaceNotSupported();
     Ref<IXMLNode> item(node);
     Report(nloInsert, item, true, Variant(index));
-    Ref<TXMLNode> object(NodeObject(item));
+    Ref<TXMLNode> object(item.get() == node ? given : NodeObject(item));
     if (!object)
         throw EInterfaceNotSupported();
     int position;

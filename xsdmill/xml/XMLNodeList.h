@@ -72,9 +72,9 @@ public:
     void OwnerGone() { m_owner = nullptr; }
     // A list answered without being kept: it holds its owner, and becomes the owner's cache
     // when something is inserted and the owner has none.
-    void MarkTransient();
-    bool IsTransient() const { return m_transient; }
-    void ClearTransient() { m_transient = false; }
+    void MarkUnkept();
+    bool IsUnkept() const { return m_unkept; }
+    void ClearUnkept() { m_unkept = false; }
 
 private:
     IXMLNode* ItemAt(size_t index) const;
@@ -97,7 +97,7 @@ private:
     std::unique_ptr<const WideString> m_defaultNamespace;
     Role m_role;
     bool m_holdsOwner { false };
-    bool m_transient { false };
+    bool m_unkept { false };
     // Held by RemoveAll for the whole removal.
     std::atomic_flag m_lock = ATOMIC_FLAG_INIT;
 };

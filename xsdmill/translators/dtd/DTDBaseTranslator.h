@@ -1,6 +1,7 @@
 #pragma once
 
 #include "xsdmill/schema/SchemaTranslator.h"
+#include "xsdmill/translators/dtd/DTDReader.h"
 #include "xsdmill/translators/dtd/DTDText.h"
 
 namespace xsdmill {
@@ -10,8 +11,8 @@ namespace xsdmill {
 class TDTDBaseTranslator : public TXMLSchemaTranslator {
 public:
     // Replaces the line buffer with the file's lines. Throws the file error naming the path when
-    // the file cannot be read.
-    void LoadLines(const NarrowString& path);
+    // the file cannot be read, and fails when it holds more than `limit` bytes.
+    void LoadLines(const NarrowString& path, size_t limit = dtd::DTDTextLimits {}.maxTextSize);
     const dtd::TextList& Lines() const { return m_lines; }
     // The lines joined, each followed by CR LF.
     NarrowString Text() const { return dtd::JoinLines(m_lines); }

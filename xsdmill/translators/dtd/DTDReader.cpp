@@ -95,7 +95,7 @@ const NarrowString& ParameterEntities::ExternalText(const NarrowString& path)
     auto found = m_files.find(path);
     if (found != m_files.end())
         return found->second;
-    NarrowString text = ReadTextFile(path);
+    NarrowString text = ReadTextFile(path, m_limits.maxTextSize);
     CheckSize(text.size());
     return m_files.emplace(path, std::move(text)).first->second;
 }
@@ -193,13 +193,16 @@ struct ExternalIdentifier {
     std::optional<NarrowString> file;
 };
 
-// A relative identifier is looked up in the base directory.
+// The keyword that comes first decides, so that a public identifier may hold the word SYSTEM. A
+// relative identifier is looked up in the base directory.
 ExternalIdentifier ExternalIdentifierOf(std::string_view body, std::string_view afterPercent, const NarrowString& baseDirectory)
 {
+    size_t system = afterPercent.find("SYSTEM");
+    size_t publicKeyword = afterPercent.find("PUBLIC");
     std::optional<std::string_view> identifier;
-    if (afterPercent.find("SYSTEM") != std::string_view::npos)
+    if (system != std::string_view::npos && system < publicKeyword)
         identifier = QuotedValue(TextAfter(body, "SYSTEM"));
-    else if (afterPercent.find("PUBLIC") != std::string_view::npos)
+    else if (publicKeyword != std::string_view::npos)
         identifier = SystemLiteralAfterPublic(TextAfter(body, "PUBLIC"));
     else
         return {};

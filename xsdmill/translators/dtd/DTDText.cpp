@@ -50,19 +50,23 @@ NarrowString JoinLines(const TextList& lines)
     return text;
 }
 
-NarrowString ReadFileBytes(const NarrowString& path)
+NarrowString ReadFileBytes(const NarrowString& path, size_t limit)
 {
     FileStream file(WideFromNarrow(path), FileStream::Mode::Read);
     NarrowString bytes;
     char buffer[65536];
-    while (size_t count = file.Read(buffer, sizeof buffer))
+    while (bytes.size() <= limit) {
+        size_t count = file.Read(buffer, sizeof buffer);
+        if (count == 0)
+            break;
         bytes.append(buffer, count);
+    }
     return bytes;
 }
 
-NarrowString ReadTextFile(const NarrowString& path)
+NarrowString ReadTextFile(const NarrowString& path, size_t limit)
 {
-    NarrowString bytes = ReadFileBytes(path);
+    NarrowString bytes = ReadFileBytes(path, limit);
     NarrowString text;
     text.reserve(bytes.size() + bytes.size() / 32 + 2);
     VisitLines(bytes, [&](std::string_view line) {

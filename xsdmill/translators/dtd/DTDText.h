@@ -26,10 +26,11 @@ TextList SplitLines(std::string_view bytes);
 NarrowString JoinLines(const TextList& lines);
 
 // The file's text with every line ending in CR LF. Throws the file error naming the path when the
-// file cannot be read.
-NarrowString ReadTextFile(const NarrowString& path);
-// The bytes of a file, unchanged.
-NarrowString ReadFileBytes(const NarrowString& path);
+// file cannot be read. Reading stops once more than `limit` bytes were read, so that a file
+// without end (a device) cannot exhaust memory; the caller sees the text longer than the limit.
+NarrowString ReadTextFile(const NarrowString& path, size_t limit = NarrowString::npos);
+// The bytes of a file, unchanged, read as far as ReadTextFile reads them.
+NarrowString ReadFileBytes(const NarrowString& path, size_t limit = NarrowString::npos);
 
 // Every occurrence of the separator, from the left and without overlap, ends a field; fields may
 // be empty. An empty text gives no fields.

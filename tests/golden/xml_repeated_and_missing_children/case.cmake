@@ -1,0 +1,2 @@
+# "tag" first occurs in the second book and stays required, so the first book lacks it.
+set(INSTANCE_VALID FALSE)

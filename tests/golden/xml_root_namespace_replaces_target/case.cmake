@@ -1,0 +1,2 @@
+set(ARGS --namespace urn:x --prefix x)
+set(INSTANCE_VALID FALSE)

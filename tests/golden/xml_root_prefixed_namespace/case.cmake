@@ -1,0 +1,2 @@
+# Local declarations are unqualified, while the source qualifies its children and attribute.
+set(INSTANCE_VALID FALSE)

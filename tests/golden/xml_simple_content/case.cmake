@@ -1,0 +1,1 @@
+set(INSTANCE_VALID TRUE)

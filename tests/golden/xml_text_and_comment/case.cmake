@@ -1,0 +1,2 @@
+set(STATUS 1)
+set(STDERR "^xsdmill: [^\n]*source\\.xml: Element does not contain a single text node\n$")

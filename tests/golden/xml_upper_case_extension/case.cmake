@@ -1,0 +1,2 @@
+set(SOURCE Orders.XML)
+set(INSTANCE_VALID TRUE)

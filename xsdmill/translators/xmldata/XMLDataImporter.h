@@ -1,0 +1,85 @@
+#pragma once
+
+// Infers a schema from one XML instance document: the root element is declared globally, every
+// element name that carries attributes or child elements gets one named global complex type,
+// and what is built is widened each time the same name is met again.
+
+#include "xsdmill/schema/SchemaTranslator.h"
+
+#include <deque>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace xsdmill {
+
+class TXMLDataImporter final : public TXMLSchemaTranslator {
+public:
+    TXMLDataImporter() = default;
+
+    void TranslateFile(const WideString& fileName, IXMLSchemaDef* schemaDefinition) override;
+
+    // The instance document of the last TranslateFile, kept until the importer goes.
+    IXMLDocument* SourceDocument() const { return m_sourceDocument.get(); }
+
+    // The node has an attribute (namespace declarations count) or a child element.
+    static bool HasStructure(IXMLNode* node);
+    // "string", "integer" or "decimal" from the node's text, with the user's decimal separator.
+    static WideString GuessSimpleType(IXMLNode* node);
+    static WideString GuessSimpleType(WideStringView text, char16_t decimalSeparator);
+    // The local name with the suffix "Type", unless it ends with it already.
+    static WideString MakeTypeName(const WideString& localName);
+
+private:
+    struct TypeRecord;
+
+    // A child declaration of a complex type, as far as the widening needs it.
+    struct ChildRecord {
+        Ref<IXMLElementDef> definition;
+        WideString name;
+        // The complex type the declaration refers to; null for a simple type.
+        TypeRecord* complexType { nullptr };
+        // False for a declaration the schema had before; its type is looked up on demand.
+        bool typeKnown { true };
+        bool unbounded { false };
+        bool optional { false };
+    };
+
+    // A complex type with an index of its child declarations and attributes by name, so that
+    // each lookup costs the same however many the type holds.
+    struct TypeRecord {
+        Ref<IXMLComplexTypeDef> type;
+        // In declaration order; a deque, because merging a type may append to it while an
+        // outer merge of the same type holds a record.
+        std::deque<ChildRecord> children;
+        std::unordered_map<WideString, size_t> childByName;
+        std::unordered_set<WideString> attributeNames;
+    };
+
+    WideString ImportComplexElement(IXMLNode* element);
+    void FillElements(TypeRecord& type, IXMLNode* element);
+    void FillAttributes(TypeRecord& type, IXMLNode* element);
+    void MergeComplexType(TypeRecord& type, IXMLNode* element);
+
+    // Declares a child met for the first time, with its complex type when it has structure,
+    // else the guessed simple type.
+    ChildRecord& DeclareChild(TypeRecord& type, IXMLNode* child);
+    ChildRecord* FindChild(TypeRecord& type, const WideString& name);
+    TypeRecord* ComplexTypeOf(ChildRecord& child);
+    void MakeUnbounded(ChildRecord& child);
+    void DeclareAttributes(TypeRecord& type, IXMLNode* element);
+
+    TypeRecord* FindType(const WideString& typeName);
+    TypeRecord& AddType(const WideString& typeName, Ref<IXMLComplexTypeDef> type);
+    std::unique_ptr<TypeRecord> RecordOf(Ref<IXMLComplexTypeDef> type);
+    void IndexExistingTypes();
+
+    Ref<IXMLDocument> m_sourceDocument;
+    Ref<IXMLComplexTypeDefs> m_complexTypes;
+    std::unordered_map<WideString, std::unique_ptr<TypeRecord>> m_types;
+    // Types reached through declarations the schema had before that are not among its own.
+    std::vector<std::unique_ptr<TypeRecord>> m_foreignTypes;
+};
+
+} // namespace xsdmill
