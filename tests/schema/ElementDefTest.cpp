@@ -185,5 +185,34 @@ TEST_F(SchemaElements, AReferenceGetsTheTypeOfItsTarget)
     EXPECT_FALSE(local->AttributeExists(u"type"));
 }
 
+// Resolved references and types inside the item they name are linked without a count, so a
+// recursive schema is freed with its document (the sanitizer build reports what is not).
+TEST_F(SchemaElements, RecursiveSchemasResolveAndAreFreed)
+{
+    auto document = ParseSchema(R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:tns="urn:test" targetNamespace="urn:test">
+  <xs:element name="node">
+    <xs:complexType>
+      <xs:sequence>
+        <xs:element ref="tns:node" minOccurs="0"/>
+      </xs:sequence>
+    </xs:complexType>
+  </xs:element>
+  <xs:complexType name="Tree">
+    <xs:sequence>
+      <xs:element name="child" type="tns:Tree" minOccurs="0"/>
+    </xs:sequence>
+  </xs:complexType>
+</xs:schema>)");
+    auto schema = document->SchemaDefinition();
+    auto node = schema->ElementDefs()->FindElementDef(u"node");
+    auto inner = node->FlatElementDefs()->ElementDefAt(0);
+    EXPECT_EQ(inner->RefTarget().get(), node.get());
+    EXPECT_EQ(inner->DataType().get(), node->DataType().get());
+    auto tree = schema->ComplexTypeDefs()->FindComplexType(u"Tree");
+    auto child = tree->ElementDefItems()->ElementDefAt(0);
+    EXPECT_EQ(child->DataType().get(), Ref<IXMLTypeDef>(tree).get());
+    EXPECT_EQ(child->FlatElementDefs()->ElementDefAt(0).get(), child.get());
+}
+
 } // namespace
 } // namespace xsdmill::test

@@ -102,7 +102,7 @@ IXMLSchemaItem* TXMLSchemaItems::SchemaItemOf(IXMLNode* node, size_t index)
         m_knownItems.resize(index + 1);
     auto& known = m_knownItems[index];
     known.node = node;
-    known.object.Reset(NodeObject(node));
+    known.object.Reset(dynamic_cast<WeakTarget*>(node));
     known.item = dynamic_cast<IXMLSchemaItem*>(node);
     return known.item;
 }

@@ -90,7 +90,7 @@ private:
     // may take the address of one that went.
     struct KnownItem {
         IXMLNode* node { nullptr };
-        WeakLink<TXMLNode> object;
+        WeakLink<WeakTarget> object;
         IXMLSchemaItem* item { nullptr };
     };
     std::vector<KnownItem> m_knownItems;

@@ -39,12 +39,14 @@ template<typename... Args>
 bool IsListedName(WideStringView text, std::span<const WideStringView> names);
 bool IsListedName(WideStringView text, std::initializer_list<WideStringView> names);
 
-// The lookup of the collection (FindSchemaItem), answered as I.
+// The name lookup of a collection: in the collection, then, for the schema's own collections,
+// in the linked and sibling schemas the name's prefix leads to.
 inline Ref<IXMLSchemaItem> FindSchemaItem(IXMLSchemaItems* collection, const WideString& name)
 {
     return collection->FindSchemaItem(name);
 }
 
+// The same, answered as I.
 template<typename I>
 Ref<I> FindSchemaItemAs(IXMLSchemaItems* collection, const WideString& name)
 {

@@ -11,6 +11,7 @@ void NodeChain::Append(Node* node)
     else
         first = node;
     last = node;
+    ++count;
 }
 
 void NodeChain::InsertBefore(Node* node, Node* before)
@@ -26,6 +27,7 @@ void NodeChain::InsertBefore(Node* node, Node* before)
     else
         first = node;
     before->m_previous = node;
+    ++count;
 }
 
 void NodeChain::Remove(Node* node)
@@ -40,22 +42,22 @@ void NodeChain::Remove(Node* node)
         last = node->m_previous;
     node->m_previous = nullptr;
     node->m_next = nullptr;
-}
-
-int NodeChain::Count() const
-{
-    int count = 0;
-    for (Node* node = first; node; node = node->m_next)
-        ++count;
-    return count;
+    --count;
 }
 
 Node* NodeChain::Item(int index) const
 {
-    if (index < 0)
+    if (index < 0 || index >= count)
         return nullptr;
+    // From whichever end is nearer: indentation inserts just before the last child.
+    if (index > count / 2) {
+        Node* node = last;
+        for (int steps = count - 1 - index; steps > 0; --steps)
+            node = node->m_previous;
+        return node;
+    }
     Node* node = first;
-    while (node && index-- > 0)
+    while (index-- > 0)
         node = node->m_next;
     return node;
 }
@@ -74,6 +76,7 @@ void NodeChain::ReleaseAll(std::vector<Node*>& unreferenced)
     }
     first = nullptr;
     last = nullptr;
+    count = 0;
 }
 
 void NodeChain::CollectInto(std::vector<Node*>& out) const

@@ -28,11 +28,14 @@ struct NodeRareData;
 struct NodeChain {
     Node* first { nullptr };
     Node* last { nullptr };
+    // Kept by the chain's own writers, so that counting and reaching an item near the end,
+    // which every insertion by index asks for, do not walk the whole chain.
+    int count { 0 };
 
     void Append(Node* node);
     void InsertBefore(Node* node, Node* before);
     void Remove(Node* node);
-    int Count() const;
+    int Count() const { return count; }
     Node* Item(int index) const;
     // Unlinks every node from the chain and its owner; hands over those nobody references.
     void ReleaseAll(std::vector<Node*>& unreferenced);
