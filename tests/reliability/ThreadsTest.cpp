@@ -17,12 +17,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The sources of the golden cases, each case a folder of its own (a DTD may include files
-// beside it).
+// The sources of the golden cases that make a schema, each case a folder of its own (a DTD
+// may include files beside it); the cases of a failure have no expected schema.
 std::vector<fs::path> GoldenSources()
 {
     std::vector<fs::path> sources;
     for (auto& entry : fs::directory_iterator(XSDMILL_GOLDEN_DIR)) {
+        if (!fs::exists(entry.path() / "expected.xsd"))
+            continue;
         for (const char* name : { "source.dtd", "source.xsd" }) {
             if (fs::exists(entry.path() / name))
                 sources.push_back(entry.path() / name);
