@@ -109,6 +109,8 @@ void Node::Release()
     Document* document = m_document;
     if (!m_parent)
         DestroyTree(this);
+    else if (m_kind == ATTRIBUTE_NODE)
+        static_cast<AttributeHolder*>(m_parent)->DropAttributeNode(static_cast<Attr*>(this));
     document->NodeUnreferenced();
 }
 
