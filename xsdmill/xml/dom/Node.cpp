@@ -144,6 +144,15 @@ void Node::Free(Node* node)
     arena.Deallocate(node, size);
 }
 
+void Node::Destruct(Node* node)
+{
+    if (node->m_rare) {
+        node->m_rare->~NodeRareData();
+        node->m_rare = nullptr;
+    }
+    node->~Node();
+}
+
 Document& Node::OwnerDocumentRef()
 {
     return m_kind == DOCUMENT_NODE ? static_cast<Document&>(*this) : *m_document;
