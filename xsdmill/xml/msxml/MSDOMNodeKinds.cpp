@@ -2,6 +2,8 @@
 
 #include "xsdmill/xml/msxml/MSDOMWrappers.h"
 
+#include "xsdmill/xml/idom/Namespaces.h"
+
 namespace xsdmill {
 
 TMSDOMCharacterData::TMSDOMCharacterData(IXMLDOMNode* node)
@@ -189,8 +191,27 @@ WideString TMSDOMElement::GetAttributeNS(const WideString& namespaceURI, const W
     return attribute ? attribute->Value() : WideString();
 }
 
+static bool IsNamespaceDeclaration(const WideString& namespaceURI, const WideString& qualifiedName)
+{
+    return namespaceURI == XmlnsNamespaceURI || qualifiedName == u"xmlns" || qualifiedName.starts_with(u"xmlns:");
+}
+
+// Whether the element already answers the declaration `name` with `namespaceURI`. Wine's MSXML
+// gives every element made with a namespace a declaration of its own prefix, answered by name,
+// and writes an attribute node of the same name beside it rather than in its place.
+bool TMSDOMElement::AnswersDeclaration(const WideString& name, const WideString& namespaceURI)
+{
+    ComVariant current;
+    HRESULT result = Call(m_element)->getAttribute(Bstr(name), current.Out());
+    return result == S_OK && current.get().vt == VT_BSTR && current.Text("getAttribute") == namespaceURI;
+}
+
 void TMSDOMElement::SetAttributeNS(const WideString& namespaceURI, const WideString& qualifiedName, const WideString& value)
 {
+    // Setting a declaration to what it already is changes nothing, and spares a second copy
+    // of it in the saved text where the vendor keeps one of its own.
+    if (IsNamespaceDeclaration(namespaceURI, qualifiedName) && AnswersDeclaration(qualifiedName, value))
+        return;
     ComRef<IXMLDOMDocument> document;
     Check(Call(m_element)->get_ownerDocument(document.Out()), "ownerDocument");
     if (!document)

@@ -216,6 +216,7 @@ public:
 
 private:
     ComRef<IXMLDOMNamedNodeMap> AttributeMap();
+    bool AnswersDeclaration(const WideString& name, const WideString& namespaceURI);
 
     ComRef<IXMLDOMElement> m_element;
 };
