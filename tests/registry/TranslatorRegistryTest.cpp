@@ -49,9 +49,18 @@ TEST(FileExtension, IsThePartFromTheLastDotAfterTheLastDelimiter)
         const char16_t* extension;
     } cases[] = {
         { u"orders.xml", u".xml" },
+#ifdef _WIN32
         { u"C:\\data\\orders.v2.XML", u".XML" },
         { u"C:\\data.d\\orders", u"" },
         { u"c:orders", u"" },
+        { u"c:orders.d/x", u".d/x" },
+#else
+        { u"/data/orders.v2.XML", u".XML" },
+        { u"/data.d/orders", u"" },
+        { u"data.d/orders", u"" },
+        { u"data\\orders.v2.xml", u".xml" },
+        { u"data.d\\orders", u".d\\orders" },
+#endif
         { u"orders", u"" },
         { u"orders.", u"." },
         { u".dtd", u".dtd" },

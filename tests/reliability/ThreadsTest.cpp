@@ -16,12 +16,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The sources of the golden cases, each case a folder of its own (a DTD may include files
-// beside it).
+// The sources of the golden cases that make a schema, each case a folder of its own (a DTD
+// may include files beside it); the cases of a failure have no expected schema.
 std::vector<fs::path> GoldenSources()
 {
     std::vector<fs::path> sources;
     for (auto& entry : fs::directory_iterator(XSDMILL_GOLDEN_DIR)) {
+        if (!fs::exists(entry.path() / "expected.xsd"))
+            continue;
         for (const char* name : { "source.dtd", "source.xml", "source.xsd" }) {
             if (fs::exists(entry.path() / name))
                 sources.push_back(entry.path() / name);
@@ -76,11 +78,8 @@ TEST(Threads, SchemasMadeAtOnceAreTheSchemasMadeOneAfterAnother)
 
     ScratchFolder alone;
     auto expected = GenerateAll(sources, alone.Path("alone"), 1);
-    // Some cases fail on purpose; their messages are compared too.
-    int written = 0;
     for (auto& [name, schema] : expected)
-        written += schema.rfind("failed:", 0) == std::string::npos;
-    EXPECT_GT(written, 20);
+        EXPECT_EQ(schema.rfind("failed:", 0), std::string::npos) << name << ": " << schema;
 
     std::vector<ScratchFolder> folders(Threads);
     std::vector<std::map<std::string, std::string>> results(Threads);

@@ -21,9 +21,9 @@ NarrowString TextOf(const char* argument)
 // An exporter that accepts the target writes it; otherwise the document's text goes to a
 // temporary file renamed over the target, so that a failed save leaves an existing target as
 // it was and nothing beside it.
-void SaveSchema(IXMLSchemaDocument* document, const WideString& target)
+void SaveSchema(IXMLSchemaDocument* document, const NarrowString& targetName, const WideString& target)
 {
-    if (FindExporter(NarrowFromWide(target))) {
+    if (FindExporter(targetName)) {
         document->SaveFile(target);
         return;
     }
@@ -41,7 +41,8 @@ int GenerateSchema(const char* sourceFile, const char* targetFile, const char* t
     if (DOMDocumentClassID != MSXML40DocumentClassID)
         DOMDocumentClassID = MSXML40DocumentClassID;
     NarrowString source = TextOf(sourceFile);
-    WideString target = WideFromNarrow(TextOf(targetFile));
+    NarrowString targetName = TextOf(targetFile);
+    WideString target = WideFromNarrow(targetName);
     Ref<ISchemaTranslator> importer = FindImporter(source);
     if (!importer)
         return -1;
@@ -51,7 +52,7 @@ int GenerateSchema(const char* sourceFile, const char* targetFile, const char* t
     Ref<IXMLSchemaDocument> document = NewSchemaDocument(WideFromNarrow(TextOf(targetNamespace)), WideFromNarrow(TextOf(targetPrefix)), SchemaPrefix);
     Ref<IXMLSchemaDef> schema = document->SchemaDefinition();
     importer->TranslateFile(WideFromNarrow(source), schema.get());
-    SaveSchema(document.get(), target);
+    SaveSchema(document.get(), targetName, target);
     return 0;
 }
 

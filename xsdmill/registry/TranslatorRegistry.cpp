@@ -1,5 +1,7 @@
 #include "xsdmill/registry/TranslatorRegistry.h"
 
+#include "xsdmill/base/Path.h"
+
 #include <algorithm>
 #include <mutex>
 #include <vector>
@@ -16,7 +18,7 @@ TXMLSchemaTranslatorFactory::TXMLSchemaTranslatorFactory(const TranslatorClass* 
 
 WideString FileExtensionOf(WideStringView fileName)
 {
-    size_t delimiter = fileName.find_last_of(u"\\:");
+    size_t delimiter = fileName.find_last_of(PathDelimiters);
     size_t dot = fileName.find_last_of(u'.');
     if (dot == WideStringView::npos || (delimiter != WideStringView::npos && dot < delimiter))
         return {};

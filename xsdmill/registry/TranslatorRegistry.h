@@ -56,8 +56,8 @@ private:
     const TranslatorClass* m_importerClass;
 };
 
-// The part of a file name from the last "." after the last "\" or ":", dot included; empty
-// when there is no such dot.
+// The part of a file name from the last "." after the last path delimiter ("/" natively, "\" or
+// ":" on Windows), dot included; empty when there is no such dot.
 WideString FileExtensionOf(WideStringView fileName);
 
 void RegisterTranslatorFactory(ISchemaTranslatorFactory* factory);

@@ -1,6 +1,7 @@
 #include "xsdmill/schema/XMLSchemaDef.h"
 
 #include "xsdmill/base/Exception.h"
+#include "xsdmill/base/Path.h"
 #include "xsdmill/schema/SchemaCollections.h"
 #include "xsdmill/schema/SchemaNames.h"
 #include "xsdmill/schema/XMLSchema.h"
@@ -56,11 +57,6 @@ const char16_t* FormText(TFormKind form)
     return form == fkQualified ? u"qualified" : u"unqualified";
 }
 
-#ifdef _WIN32
-constexpr const char16_t* PathDelimiters = u"\\:";
-#else
-constexpr const char16_t* PathDelimiters = u"/";
-#endif
 
 } // namespace
 

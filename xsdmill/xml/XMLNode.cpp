@@ -1032,10 +1032,18 @@ Ref<TXMLNodeList> TXMLNode::BuildChildList()
     // Gathered first, so that the list takes exactly the room it needs.
     Ref<TXMLNode> gathered[16];
     size_t gatheredCount = 0;
+    // Through the overridable hook, which a derived node may override to choose the class of
+    // its children; a plain node's hook is WrapChild, called directly since it answers the
+    // node object as it is.
+    bool plainHook = typeid(*this) == typeid(TXMLNode);
     auto add = [&](IDOMNode* child) {
-        // Through the overridable hook: a derived node may choose the class of its children.
-        Ref<IXMLNode> made = NewChildNode(child);
-        Ref<TXMLNode> object(NodeObject(made.get()));
+        Ref<TXMLNode> object;
+        if (plainHook) {
+            object = WrapChild(child);
+        } else {
+            Ref<IXMLNode> made = NewChildNode(child);
+            object = NodeObject(made.get());
+        }
         if (gatheredCount < std::size(gathered)) {
             gathered[gatheredCount++] = std::move(object);
             return;

@@ -59,9 +59,8 @@ struct AttributeSlot {
     CompactText value;
     // Supplied by the document type's default rather than written in the document.
     bool defaulted { false };
-    // One more than the place of the slot's Attr object among the holder's attribute nodes, or
-    // 0 while it has none. The place may have moved since; the name tells.
-    uint32_t node { 0 };
+    // The slot's Attr object, while it has one.
+    Attr* node { nullptr };
 };
 
 // A node with an attribute map: an element, or a document type with its identifiers.
