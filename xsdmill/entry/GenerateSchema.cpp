@@ -1,5 +1,6 @@
 #include "xsdmill/entry/GenerateSchemaFrom.h"
 
+#include "xsdmill/base/Exception.h"
 #include "xsdmill/base/Stream.h"
 #include "xsdmill/registry/TranslatorRegistry.h"
 #include "xsdmill/schema/XMLSchema.h"
@@ -10,6 +11,7 @@ namespace xsdmill {
 namespace {
 
 constexpr const char16_t* SchemaPrefix = u"xs";
+constexpr const char16_t* TargetIsSource = u"it is the source file";
 
 NarrowString TextOf(const char* argument)
 {
@@ -34,13 +36,19 @@ void SaveSchema(IXMLSchemaDocument* document, const NarrowString& targetName, co
 
 int GenerateSchema(const char* sourceFile, const char* targetFile, const char* targetNamespace, const char* targetPrefix)
 {
-    DOMDocumentClassID = MSXML40DocumentClassID;
+    // Written only when it differs, which the library's start makes never: calls on several
+    // threads at once then only read it.
+    if (DOMDocumentClassID != MSXML40DocumentClassID)
+        DOMDocumentClassID = MSXML40DocumentClassID;
     NarrowString source = TextOf(sourceFile);
     NarrowString targetName = TextOf(targetFile);
     WideString target = WideFromNarrow(targetName);
     Ref<ISchemaTranslator> importer = FindImporter(source);
     if (!importer)
         return -1;
+    // Saving over the source would replace the file being translated with its schema.
+    if (IsSameFile(WideFromNarrow(source), target))
+        throw EFileError(target, TargetIsSource);
     Ref<IXMLSchemaDocument> document = NewSchemaDocument(WideFromNarrow(TextOf(targetNamespace)), WideFromNarrow(TextOf(targetPrefix)), SchemaPrefix);
     Ref<IXMLSchemaDef> schema = document->SchemaDefinition();
     importer->TranslateFile(WideFromNarrow(source), schema.get());
