@@ -641,20 +641,24 @@ TEST_F(DOMContract, ParsedNamesCarryTheirNamespaces)
 
 // A tree made in memory whose root is declared explicitly, as the document layer declares it,
 // saves text that loads again, with the declaration still answered by name before and after.
-// (Wine's MSXML answers by name only the declarations it makes itself, so a declaration of
-// another prefix is looked up in memory on the other vendors alone.)
+// (Wine's MSXML answers no default declaration by name, nor one of another prefix made in
+// memory: those are looked up by name on the other vendors alone.)
 struct DeclaredTree {
     const char* name;
     const char16_t* rootName;
     const char16_t* declaration;
     const char16_t* declaredNamespace;
     const char16_t* childName;
-    bool ownPrefix;
+    bool answeredUnderWine;
+    bool setByName; // SetAttribute rather than SetAttributeNS
 };
 
 const DeclaredTree DeclaredTrees[] = {
-    { "the root's own prefix", u"xs:schema", u"xmlns:xs", u"http://www.w3.org/2001/XMLSchema", u"xs:element", true },
-    { "another prefix for the children", u"xs:schema", u"xmlns:tns", u"urn:target", u"tns:item", false },
+    { "the root's own prefix", u"xs:schema", u"xmlns:xs", u"http://www.w3.org/2001/XMLSchema", u"xs:element", true, false },
+    { "the root's own prefix, by name", u"xs:schema", u"xmlns:xs", u"http://www.w3.org/2001/XMLSchema", u"xs:element", true, true },
+    { "the root's own default namespace", u"schema", u"xmlns", u"http://www.w3.org/2001/XMLSchema", u"element", false, false },
+    { "the root's own default namespace, by name", u"schema", u"xmlns", u"http://www.w3.org/2001/XMLSchema", u"element", false, true },
+    { "another prefix for the children", u"xs:schema", u"xmlns:tns", u"urn:target", u"tns:item", false, false },
 };
 
 TEST_F(DOMContract, AnExplicitDeclarationIsWrittenOnce)
@@ -665,11 +669,14 @@ TEST_F(DOMContract, AnExplicitDeclarationIsWrittenOnce)
         auto built = NewDocument();
         auto root = built->CreateElementNS(schemaNamespace, tree.rootName);
         built->AppendChild(root);
-        root->SetAttributeNS(XmlnsNamespaceURI, tree.declaration, tree.declaredNamespace);
+        if (tree.setByName)
+            root->SetAttribute(tree.declaration, tree.declaredNamespace);
+        else
+            root->SetAttributeNS(XmlnsNamespaceURI, tree.declaration, tree.declaredNamespace);
         auto child = built->CreateElementNS(tree.declaredNamespace, tree.childName);
         root->AppendChild(child);
         child->AppendChild(built->CreateElementNS(tree.declaredNamespace, tree.childName));
-        if (tree.ownPrefix || !RunningUnderWine()) {
+        if (tree.answeredUnderWine || !RunningUnderWine()) {
             EXPECT_EQ(U8(root->GetAttribute(tree.declaration)), U8(tree.declaredNamespace));
         }
 
@@ -686,7 +693,10 @@ TEST_F(DOMContract, AnExplicitDeclarationIsWrittenOnce)
         if (!reloaded)
             continue;
         auto loadedRoot = loaded->DocumentElement();
-        EXPECT_EQ(U8(loadedRoot->GetAttribute(tree.declaration)), U8(tree.declaredNamespace)) << text;
+        EXPECT_EQ(U8(loadedRoot->NamespaceURI()), U8(schemaNamespace)) << text;
+        if (WideString(tree.declaration) != u"xmlns" || !RunningUnderWine()) {
+            EXPECT_EQ(U8(loadedRoot->GetAttribute(tree.declaration)), U8(tree.declaredNamespace)) << text;
+        }
         EXPECT_EQ(U8(loadedRoot->FirstChild()->NamespaceURI()), U8(tree.declaredNamespace)) << text;
     }
 }
