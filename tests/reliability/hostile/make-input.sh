@@ -54,6 +54,9 @@ case $kind in
   nul-bytes) sample | sed 's/a thing/a\x00thing/; s/item+/it\x00em+/; s/"order"/"or\x00der"/' >"$source" ;;
   invalid-utf8) sample | sed 's/a thing/a \xff\xfe\xc3 thing/; s/item+/item\xc3\x28+/; s/"order"/"or\xe2\x82der"/' >"$source" ;;
   utf16-without-bom) sample | iconv -f UTF-8 -t UTF-16LE >"$source" ;;
+  # Declared Shift_JIS, with a byte that cannot be converted from it.
+  bad-encoding)
+    { printf '<?xml version="1.0" encoding="Shift_JIS"?>\n'; sample | sed '/^<?xml/d; s/a thing/a \x81\x7f thing/; s|<xsd:element name="order" type="xsd:string"/>|<xsd:annotation>\x81\x7f</xsd:annotation>|'; } >"$source" ;;
   laughs)
     # Each entity holds ten of the one before: the last stands for 10^9 copies.
     case $ext in

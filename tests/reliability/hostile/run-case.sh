@@ -3,7 +3,8 @@
 # run-case.sh COMMAND WORK KIND EXTENSION STATUS STDERR TARGET SANITIZED
 #   KIND, EXTENSION  the input (make-input.sh), written under WORK/in
 #   STATUS           the exit status expected
-#   STDERR           an extended regular expression the message must match ("" for none)
+#   STDERR           an extended regular expression the whole message must match, its carriage
+#                    returns left out ("" for none)
 #   TARGET           existing (a schema of an earlier run is there), missing-folder, folder,
 #                    read-only, source (the source is named as the target too), or
 #                    size-limit (an existing target, and no file may grow beyond 4 KB)
@@ -48,7 +49,11 @@ got=$?
 
 [ "$got" = "$status" ] || fail "exit status $got, expected $status"
 if [ -n "$stderr" ]; then
-  grep -Eq -- "$stderr" "$work/stderr" || fail "the message does not match: $stderr"
+  # Matched against the whole message, so ^ is its start and $ its end.
+  message=$(cat "$work/stderr"; printf x)
+  message=${message%x}
+  message=${message//$'\r'/}
+  [[ $message =~ $stderr ]] || fail "the message does not match: $stderr"
 else
   [ -s "$work/stderr" ] && fail "a message where none was expected"
 fi

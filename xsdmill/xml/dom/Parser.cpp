@@ -712,8 +712,29 @@ int ReadInput(void* context, char* buffer, int length)
     }
 }
 
+// libxml2 reports some failures that belong to no parser, a conversion of the input's encoding
+// among them, through this thread's global handler, which would print them on the caller's
+// standard error; the load reports them as its own parse error.
+class SilentGlobalErrors {
+public:
+    SilentGlobalErrors()
+        : m_handler(xmlStructuredError)
+        , m_context(xmlStructuredErrorContext)
+    {
+        xmlSetStructuredErrorFunc(nullptr, [](void*, xmlErrorPtr) { });
+    }
+    ~SilentGlobalErrors() { xmlSetStructuredErrorFunc(m_context, m_handler); }
+    SilentGlobalErrors(const SilentGlobalErrors&) = delete;
+    SilentGlobalErrors& operator=(const SilentGlobalErrors&) = delete;
+
+private:
+    xmlStructuredErrorFunc m_handler;
+    void* m_context;
+};
+
 bool Builder::Run(InputReader& reader, bool textInput)
 {
+    SilentGlobalErrors silent;
     m_document.RemoveAllChildren();
     m_document.RenewArena();
     m_reader = &reader;
@@ -836,19 +857,7 @@ bool ParseText(Document& document, const WideString& text)
 
 bool LoadsAsDocument(const void* bytes, size_t size)
 {
-    // The trial is silent: libxml2 reports some conversion failures through its global
-    // handler, which would print them.
-    struct SilentErrors {
-        SilentErrors()
-            : m_handler(xmlStructuredError)
-            , m_context(xmlStructuredErrorContext)
-        {
-            xmlSetStructuredErrorFunc(nullptr, [](void*, xmlErrorPtr) { });
-        }
-        ~SilentErrors() { xmlSetStructuredErrorFunc(m_context, m_handler); }
-        xmlStructuredErrorFunc m_handler;
-        void* m_context;
-    } silent;
+    SilentGlobalErrors silent;
     ParserContextOwner context(xmlNewParserCtxt());
     if (!context || size > static_cast<size_t>(INT_MAX))
         return false;
