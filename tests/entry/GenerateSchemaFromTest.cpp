@@ -83,6 +83,19 @@ TEST_F(GenerateSchemaFromFiles, ReplacesTheTargetWhateverItsExtension)
     EXPECT_EQ(FileCount(), 2u);
 }
 
+TEST_F(GenerateSchemaFromFiles, NamesATargetThatCannotBeWritten)
+{
+    Write("a.xml", "<a><b>1</b></a>");
+    std::string target = PathOf("no-such-folder/target.xsd");
+    try {
+        GenerateSchema(PathOf("a.xml").c_str(), target.c_str(), "", "");
+        ADD_FAILURE() << "the save did not fail";
+    } catch (const std::exception& failure) {
+        EXPECT_NE(std::string(failure.what()).find("target.xsd"), std::string::npos) << failure.what();
+    }
+    EXPECT_EQ(FileCount(), 1u);
+}
+
 // Each call has a document of its own: the second schema holds nothing of the first.
 TEST_F(GenerateSchemaFromFiles, CallsAreIndependent)
 {

@@ -4,12 +4,11 @@
 
 #include "ScratchFolder.h"
 
-#include "xsdmill/schema/XMLSchema.h"
-#include "xsdmill/translators/DTDSchema.h"
-#include "xsdmill/translators/xsd99/XMLSchema1999Translator.h"
+#include "xsdmill/entry/GenerateSchemaFrom.h"
 
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <thread>
 
 namespace xsdmill::testing {
@@ -25,7 +24,7 @@ std::vector<fs::path> GoldenSources()
     for (auto& entry : fs::directory_iterator(XSDMILL_GOLDEN_DIR)) {
         if (!fs::exists(entry.path() / "expected.xsd"))
             continue;
-        for (const char* name : { "source.dtd", "source.xsd" }) {
+        for (const char* name : { "source.dtd", "source.xml", "source.xsd" }) {
             if (fs::exists(entry.path() / name))
                 sources.push_back(entry.path() / name);
         }
@@ -34,14 +33,11 @@ std::vector<fs::path> GoldenSources()
     return sources;
 }
 
-// What GenerateSchemaFrom does with a source: a new schema document, the importer of the
-// source's kind filling its definition, the document saved to the target.
 void Generate(const fs::path& source, const fs::path& target)
 {
-    auto document = NewSchemaDocument(u"urn:threads", u"t", u"xs");
-    const TranslatorClass& importer = source.extension() == ".dtd" ? DTDImportTranslatorClass : TXMLSchema1999TranslatorClass;
-    importer.Create()->TranslateFile(WideFromUtf8(source.string()), document->SchemaDefinition().get());
-    document->SaveFile(WideFromUtf8(target.string()));
+    int result = GenerateSchema(source.string().c_str(), target.string().c_str(), "urn:threads", "t");
+    if (result != 0)
+        throw std::runtime_error("answered " + std::to_string(result));
 }
 
 // Copies every golden case into `folder` and makes a schema of each; answers the schemas by
@@ -62,7 +58,11 @@ std::map<std::string, std::string> GenerateAll(const std::vector<fs::path>& sour
                 Generate(folder / name / source.filename(), target);
                 schemas[name] = ScratchFolder::Read(target.string());
             } catch (const std::exception& failure) {
-                schemas[name] = std::string("failed: ") + failure.what();
+                // Without the folder, which differs from thread to thread.
+                std::string message = failure.what();
+                for (size_t at; (at = message.find(folder.string())) != std::string::npos;)
+                    message.replace(at, folder.string().size(), "FOLDER");
+                schemas[name] = "failed: " + message;
             }
         }
     }

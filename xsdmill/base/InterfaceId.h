@@ -1,5 +1,6 @@
 #pragma once
 
+#include "xsdmill/base/CachedCast.h"
 #include "xsdmill/base/Interface.h"
 
 #include <typeinfo>
@@ -31,7 +32,7 @@ private:
 template<typename I>
 InterfaceId InterfaceIdOf()
 {
-    return InterfaceId([](const IInterface* object) { return dynamic_cast<const I*>(object) != nullptr; },
+    return InterfaceId([](const IInterface* object) { return CachedDynamicCast<const I>(object) != nullptr; },
         typeid(I).name());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "xsdmill/base/CachedCast.h"
 #include "xsdmill/base/Interface.h"
 
 #include <cstddef>
@@ -78,7 +79,7 @@ Ref<T> MakeRef(Args&&... args)
 template<typename I, typename T>
 Ref<I> Query(T* object)
 {
-    return Ref<I>(dynamic_cast<I*>(object));
+    return Ref<I>(CachedDynamicCast<I>(object));
 }
 
 template<typename I, typename T>

@@ -196,6 +196,12 @@ bool FileExists(WideStringView fileName)
     return stat(PathOf(fileName).c_str(), &info) == 0;
 }
 
+bool IsSameFile(WideStringView first, WideStringView second)
+{
+    struct stat a, b;
+    return stat(PathOf(first).c_str(), &a) == 0 && stat(PathOf(second).c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 WideString LastFileErrorText()
 {
     return WideFromNarrow(std::strerror(errno));

@@ -102,8 +102,8 @@ IXMLSchemaItem* TXMLSchemaItems::SchemaItemOf(IXMLNode* node, size_t index)
         m_knownItems.resize(index + 1);
     auto& known = m_knownItems[index];
     known.node = node;
-    known.object.Reset(dynamic_cast<WeakTarget*>(node));
-    known.item = dynamic_cast<IXMLSchemaItem*>(node);
+    known.object.Reset(CachedDynamicCast<WeakTarget>(node));
+    known.item = CachedDynamicCast<IXMLSchemaItem>(node);
     return known.item;
 }
 
@@ -234,7 +234,7 @@ TXMLComplexTypeDef* ComplexTypeHost(TXMLNode* collection, TNodeListOperation ope
 {
     if (!before || (operation != nloInsert && operation != nloRemove))
         return nullptr;
-    return dynamic_cast<TXMLComplexTypeDef*>(collection->HostNode());
+    return CachedDynamicCast<TXMLComplexTypeDef>(collection->HostNode());
 }
 
 } // namespace
@@ -360,7 +360,7 @@ Ref<IXMLElementCompositor> TXMLElementCompositors::AppendCompositor(TCompositorK
 Ref<IXMLElementGroup> TXMLElementGroups::AppendElementGroup(const WideString& name)
 {
     auto group = TypedInsert<IXMLElementGroup>(-1);
-    if (dynamic_cast<TXMLSchemaDef*>(HostNode()))
+    if (CachedDynamicCast<TXMLSchemaDef>(HostNode()))
         group->SetItemName(name);
     else
         group->SetRefTargetName(name);

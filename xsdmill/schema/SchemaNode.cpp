@@ -13,7 +13,7 @@ const NodeClass TXMLSchemaItemClass { "TXMLSchemaItem", &TXMLSchemaNodeClass, &N
 TXMLSchemaDef* SchemaDefObjectAbove(TXMLNode* start)
 {
     for (auto* node = start; node; node = node->ParentObject()) {
-        if (auto* schema = dynamic_cast<TXMLSchemaDef*>(node))
+        if (auto* schema = CachedDynamicCast<TXMLSchemaDef>(node))
             return schema;
     }
     return nullptr;
@@ -32,7 +32,7 @@ Ref<IXMLSchemaDef> TXMLSchemaNode::OwningSchemaDef()
 IDOMElement* TXMLSchemaNode::DOMElement()
 {
     if (!m_elementKnown) {
-        m_element = dynamic_cast<IDOMElement*>(DOMNode());
+        m_element = CachedDynamicCast<IDOMElement>(DOMNode());
         m_elementKnown = true;
     }
     return m_element;

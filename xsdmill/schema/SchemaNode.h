@@ -25,10 +25,10 @@ public:
         m_strong = nullptr;
         m_weak.Reset();
         m_weakTarget = nullptr;
-        auto* object = dynamic_cast<TXMLNode*>(target);
+        auto* object = CachedDynamicCast<TXMLNode>(target);
         if (!object)
             return;
-        auto* weakTarget = dynamic_cast<WeakTarget*>(target);
+        auto* weakTarget = CachedDynamicCast<WeakTarget>(target);
         if (weakTarget && object->DocumentObject() && object->DocumentObject() == holder->DocumentObject()) {
             m_weak.Reset(weakTarget);
             m_weakTarget = target;

@@ -59,7 +59,7 @@ WideString TXMLTypeDef::BaseTypeRef()
 bool TXMLTypeDef::IsLocalType()
 {
     auto* parent = ParentObject();
-    return parent && !dynamic_cast<TXMLSchemaDef*>(parent);
+    return parent && !CachedDynamicCast<TXMLSchemaDef>(parent);
 }
 
 void TXMLTypeDef::FailFacetsNotAllowed()

@@ -82,4 +82,24 @@ TEST(XMLDataImporter, WidensATypeTheSchemaHadBefore)
     EXPECT_EQ(types->ComplexTypeAt(1)->ItemName(), u"rowsType");
 }
 
+// A schema that imports an instance document has it translated when the import is followed.
+TEST(XMLDataImporter, TranslatesAnInstanceASchemaImports)
+{
+    auto folder = std::filesystem::temp_directory_path() / "xsdmill-xmldata-import";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "orders.xml") << "<o:orders xmlns:o=\"urn:o\"><o:order id=\"1\"/></o:orders>\n";
+    std::ofstream(folder / "main.xsd") << "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:o=\"urn:o\">\n"
+                                          "  <xs:import namespace=\"urn:o\" schemaLocation=\"orders.xml\"/>\n"
+                                          "</xs:schema>\n";
+    Ref<IXMLSchemaDocument> document = LoadSchemaDocument(WideFromNarrow((folder / "main.xsd").string()));
+    Ref<IXMLSchemaDef> imported = document->SchemaDefinition()->SchemaImports()->ImportAt(0)->LinkedSchema();
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(imported->TargetNamespace().AsText(), u"urn:o");
+    EXPECT_TRUE(imported->ComplexTypeDefs()->FindComplexType(u"ordersType"));
+    EXPECT_TRUE(document->SchemaDefinition()->ElementDefs()->FindElementDef(u"o:orders"));
+    document = nullptr;
+    imported = nullptr;
+    std::filesystem::remove_all(folder);
+}
+
 } // namespace

@@ -11,7 +11,8 @@ class AttributeHolder;
 
 // An attribute node. Attributes live in their element as slots (name and value); an Attr
 // object is made only when one is asked for, reads and writes the slot while it belongs to
-// the element, and keeps the value itself once it is taken off.
+// the element, and keeps the value itself once it is taken off. One that belongs to an
+// element goes as soon as nothing references it.
 class Attr final : public Named<Node>, public virtual IDOMAttr {
 public:
     XSDMILL_NODE_ALLOCATION_SIZE
@@ -83,6 +84,9 @@ public:
     // Puts the attribute node in, replacing one of the same name (or namespace and local name
     // when `byNamespace`); answers the one replaced, taken off, or null.
     Ref<Attr> PutAttribute(Attr* attribute, bool byNamespace);
+    // Frees the Attr object of a slot once nothing references it: the slot holds all it
+    // knows, and another is made when one is asked for again.
+    void DropAttributeNode(Attr* attribute);
     // Takes the slot off and answers its Attr object, made for the purpose when `answerNode`.
     Ref<Attr> RemoveSlot(int index, bool answerNode = true);
     // Appends a slot without any check; the parser's way in.

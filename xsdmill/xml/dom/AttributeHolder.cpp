@@ -124,6 +124,15 @@ void AttributeHolder::Detach(Attr& attribute, AttributeSlot& slot)
     slot.node = nullptr;
 }
 
+void AttributeHolder::DropAttributeNode(Attr* attribute)
+{
+    int index = FindSlotOf(*attribute);
+    if (index >= 0)
+        m_slots[index].node = nullptr;
+    UnlinkOwned(*attribute);
+    Free(attribute);
+}
+
 Ref<Attr> AttributeHolder::RemoveSlot(int index, bool answerNode)
 {
     Ref<Attr> node(answerNode ? AttributeNodeAt(index) : ExistingNodeAt(index));

@@ -123,6 +123,8 @@ public:
 
 private:
     bool FinishLoad(bool loaded);
+    // Destroys this document and every node of it, once nothing references any.
+    void DestroyWhole();
 
     NameTable m_names;
     Ref<NodeArena> m_arena;
