@@ -56,12 +56,13 @@ TEST_F(SchemaCollections, LookupsSeeRenamedItems)
     note->SetAttributeValue(u"name", Variant());
     EXPECT_EQ(elements->FindElementDef(u""), note);
 
+    Query<IDOMElement>(note->UnderlyingNode())->SetAttribute(u"name", u"card");
+    note->RefreshFromDom();
+    EXPECT_EQ(elements->FindElementDef(u"card"), note);
+
     type->SetItemName(u"letterType");
     EXPECT_EQ(schema->ComplexTypeDefs()->FindComplexType(u"letterType"), type);
-    Query<IDOMElement>(type->UnderlyingNode())->SetAttribute(u"name", u"memoType");
-    type->RefreshFromDom();
-    EXPECT_EQ(schema->ComplexTypeDefs()->FindComplexType(u"memoType"), type);
-    EXPECT_FALSE(schema->ComplexTypeDefs()->FindComplexType(u"letterType"));
+    EXPECT_FALSE(schema->ComplexTypeDefs()->FindComplexType(u"noteType"));
 
     // A type without a name still fails the lookup that meets it.
     type->SetAttributeValue(u"name", Variant());
