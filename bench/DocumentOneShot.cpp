@@ -8,6 +8,7 @@
 //   document_oneshot [megabytes] [runs]   generate the catalog (default 40 MB) and measure it,
 //                                          `runs` times (default 1; the median is shown)
 //   document_oneshot sax|idom|idomwalk|job FILE   one measurement, printed one phase a line
+//   document_oneshot generate FILE [megabytes]   writes the catalog alone, for profiling
 
 #include "CatalogDocument.h"
 
@@ -293,6 +294,10 @@ void PrintRow(const char* label, const Cost& cost, double peakMB)
 
 int main(int argc, char** argv)
 {
+    if (argc >= 3 && std::strcmp(argv[1], "generate") == 0) {
+        std::ofstream(argv[2], std::ios::binary) << bench::GenerateCatalog(argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 40);
+        return 0;
+    }
     if (argc == 3 && std::isalpha(static_cast<unsigned char>(argv[1][0])))
         return Measure(argv[1], argv[2]);
 

@@ -183,6 +183,34 @@ TEST_F(AttributeNodeTest, EachSlotKeepsItsNodeAsSlotsAndNodesComeAndGo)
     EXPECT_EQ(XmlOf(element), u"<r c=\"7\" d=\"8\" e=\"5\" x=\"9\"/>");
 }
 
+TEST_F(AttributeNodeTest, ANodeNobodyHoldsGoesAndTheSlotKeepsWhatWasWrittenThroughIt)
+{
+    auto document = Parse(u"<!DOCTYPE r [<!ATTLIST r k CDATA \"d\">]><r a=\"1\" b=\"2\"/>");
+    auto element = document->DocumentElement();
+    element->GetAttributeNode(u"a")->SetValue(u"3");
+    Query<IDOMAttr>(element->Attributes()->Item(1))->SetValue(u"4");
+    auto held = element->GetAttributeNode(u"k");
+    EXPECT_EQ(element->GetAttributeNode(u"k").get(), held.get());
+    EXPECT_FALSE(held->Specified());
+    // Asked again, a new node reads the slot; the slots move under a node that is held.
+    auto a = element->GetAttributeNode(u"a");
+    EXPECT_EQ(a->Value(), u"3");
+    EXPECT_TRUE(a->Specified());
+    EXPECT_EQ(element->GetAttribute(u"b"), u"4");
+    element->RemoveAttribute(u"a");
+    EXPECT_EQ(a->Value(), u"3");
+    EXPECT_FALSE(a->OwnerElement());
+    a = nullptr;
+    element->RemoveAttribute(u"b");
+    EXPECT_EQ(held->Value(), u"d");
+    EXPECT_EQ(Query<IDOMElement>(held->OwnerElement()).get(), element.get());
+    EXPECT_EQ(XmlOf(element), u"<r k=\"d\"/>");
+    document->RemoveChild(element);
+    element = nullptr;
+    EXPECT_EQ(held->Value(), u"d");
+    EXPECT_FALSE(held->OwnerElement());
+}
+
 TEST_F(AttributeNodeTest, DefaultedAttributesAreNotSpecifiedUntilWritten)
 {
     auto document = Parse(u"<!DOCTYPE r [<!ATTLIST r k CDATA \"d\">]><r/>");

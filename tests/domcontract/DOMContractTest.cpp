@@ -6,6 +6,7 @@
 #include "xsdmill/xml/idom/DOMInterfaces.h"
 #include "xsdmill/xml/idom/DOMMessages.h"
 #include "xsdmill/xml/idom/DOMVendor.h"
+#include "xsdmill/xml/idom/Namespaces.h"
 
 #include <cctype>
 #include <filesystem>
@@ -636,6 +637,68 @@ TEST_F(DOMContract, ParsedNamesCarryTheirNamespaces)
     EXPECT_EQ(U8(item->NamespaceURI()), "urn:default");
     EXPECT_EQ(U8(item->Prefix()), "");
     EXPECT_EQ(U8(item->LocalName()), "item");
+}
+
+// A tree made in memory whose root is declared explicitly, as the document layer declares it,
+// saves text that loads again, with the declaration still answered by name before and after.
+// (Wine's MSXML answers no default declaration by name, nor one of another prefix made in
+// memory: those are looked up by name on the other vendors alone.)
+struct DeclaredTree {
+    const char* name;
+    const char16_t* rootName;
+    const char16_t* declaration;
+    const char16_t* declaredNamespace;
+    const char16_t* childName;
+    bool answeredUnderWine;
+    bool setByName; // SetAttribute rather than SetAttributeNS
+};
+
+const DeclaredTree DeclaredTrees[] = {
+    { "the root's own prefix", u"xs:schema", u"xmlns:xs", u"http://www.w3.org/2001/XMLSchema", u"xs:element", true, false },
+    { "the root's own prefix, by name", u"xs:schema", u"xmlns:xs", u"http://www.w3.org/2001/XMLSchema", u"xs:element", true, true },
+    { "the root's own default namespace", u"schema", u"xmlns", u"http://www.w3.org/2001/XMLSchema", u"element", false, false },
+    { "the root's own default namespace, by name", u"schema", u"xmlns", u"http://www.w3.org/2001/XMLSchema", u"element", false, true },
+    { "another prefix for the children", u"xs:schema", u"xmlns:tns", u"urn:target", u"tns:item", false, false },
+};
+
+TEST_F(DOMContract, AnExplicitDeclarationIsWrittenOnce)
+{
+    const WideString schemaNamespace = u"http://www.w3.org/2001/XMLSchema";
+    for (auto& tree : DeclaredTrees) {
+        SCOPED_TRACE(tree.name);
+        auto built = NewDocument();
+        auto root = built->CreateElementNS(schemaNamespace, tree.rootName);
+        built->AppendChild(root);
+        if (tree.setByName)
+            root->SetAttribute(tree.declaration, tree.declaredNamespace);
+        else
+            root->SetAttributeNS(XmlnsNamespaceURI, tree.declaration, tree.declaredNamespace);
+        auto child = built->CreateElementNS(tree.declaredNamespace, tree.childName);
+        root->AppendChild(child);
+        child->AppendChild(built->CreateElementNS(tree.declaredNamespace, tree.childName));
+        if (tree.answeredUnderWine || !RunningUnderWine()) {
+            EXPECT_EQ(U8(root->GetAttribute(tree.declaration)), U8(tree.declaredNamespace));
+        }
+
+        MemoryStream saved;
+        Query<IDOMPersist>(built)->SaveToStream(saved);
+        std::string text(saved.Bytes().begin(), saved.Bytes().end());
+        saved.SetPosition(0);
+        auto loaded = NewDocument();
+        auto options = Query<IDOMParseOptions>(loaded);
+        options->SetAsync(false);
+        options->SetResolveExternals(false);
+        bool reloaded = Query<IDOMPersist>(loaded)->LoadFromStream(saved);
+        EXPECT_TRUE(reloaded) << text << U8(Query<IDOMParseError>(loaded)->Reason());
+        if (!reloaded)
+            continue;
+        auto loadedRoot = loaded->DocumentElement();
+        EXPECT_EQ(U8(loadedRoot->NamespaceURI()), U8(schemaNamespace)) << text;
+        if (WideString(tree.declaration) != u"xmlns" || !RunningUnderWine()) {
+            EXPECT_EQ(U8(loadedRoot->GetAttribute(tree.declaration)), U8(tree.declaredNamespace)) << text;
+        }
+        EXPECT_EQ(U8(loadedRoot->FirstChild()->NamespaceURI()), U8(tree.declaredNamespace)) << text;
+    }
 }
 
 // Text and XML of nodes.

@@ -1,6 +1,7 @@
 // Loads the built shared library the way an outside caller does and calls its export.
 
 #include <gtest/gtest.h>
+#include <string>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -25,6 +26,16 @@ TEST(LibraryExport, TheLoadedLibraryAnswersThroughItsExport)
 #endif
     ASSERT_TRUE(generate);
     EXPECT_EQ(generate("orders.unknown", "out.xsd", nullptr, nullptr), -1);
+#ifndef _WIN32
+    // A failure leaves the call as a C++ exception a caller can catch, its message in what().
+    // (On Windows it is a structured exception; the golden failure cases of the command see it.)
+    try {
+        generate("missing-source.xml", "out.xsd", nullptr, nullptr);
+        ADD_FAILURE() << "a missing source was not reported";
+    } catch (const std::exception& failure) {
+        EXPECT_NE(std::string(failure.what()).find("missing-source.xml"), std::string::npos) << failure.what();
+    }
+#endif
 #ifdef _WIN32
     FreeLibrary(library);
 #else

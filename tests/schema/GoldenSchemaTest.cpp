@@ -4,6 +4,9 @@
 
 #include "SchemaTestSupport.h"
 
+#include "xsdmill/xml/idom/DOMInterfaces.h"
+#include "xsdmill/xml/idom/DOMVendor.h"
+
 #include <cstdlib>
 #include <functional>
 #include <regex>
@@ -86,19 +89,36 @@ std::string GoldenPath(const std::string& file)
 }
 
 #ifdef _WIN32
-// MSXML indents differently, and Wine's declares the prefix of every element made in memory
-// again on that element; what is left must match.
+// MSXML indents differently, and Wine's gives every element made in memory a declaration of
+// its own prefix: a declaration the root already makes is left out of the elements inside it.
 std::string Normalized(std::string text)
 {
     text = std::regex_replace(text, std::regex(">[ \t\r\n]+"), ">");
     text = std::regex_replace(text, std::regex("[ \t\r\n]+<"), "<");
-    const std::string declaration = " xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"";
-    size_t first = text.find(declaration);
-    if (first != std::string::npos) {
-        for (size_t again = text.find(declaration, first + 1); again != std::string::npos; again = text.find(declaration, again))
-            text.erase(again, declaration.size());
+    std::smatch root;
+    if (!std::regex_search(text, root, std::regex("<[^?!][^>]*>")))
+        return text;
+    std::string head = text.substr(0, root.position() + root.length());
+    std::string inner = text.substr(head.size());
+    const std::string rootTag = root.str();
+    const std::regex declaration(" xmlns(:[^=]+)?=\"[^\"]*\"");
+    for (std::sregex_iterator found(rootTag.begin(), rootTag.end(), declaration), end; found != end; ++found) {
+        const std::string repeated = found->str();
+        for (size_t at = inner.find(repeated); at != std::string::npos; at = inner.find(repeated, at))
+            inner.erase(at, repeated.size());
     }
-    return text;
+    return head + inner;
+}
+
+// Whether the file parses as XML: Wine's MSXML parses with libxml2, Microsoft's with its own
+// parser, and either refuses an attribute written twice.
+::testing::AssertionResult LoadsAgain(const std::string& file)
+{
+    auto document = ImplementationByVendorName("")->CreateDocument(u"", u"", nullptr);
+    Query<IDOMParseOptions>(document)->SetAsync(false);
+    if (Query<IDOMPersist>(document)->Load(Variant(WideFromUtf8(file))))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << file << " does not load again: " << Utf8(Query<IDOMParseError>(document)->Reason());
 }
 #else
 // The exit status of a command, its output going to `log`.
@@ -124,6 +144,7 @@ TEST_P(GoldenSchemas, MatchTheHandWrittenSchemaAndValidate)
     std::string expected = ReadTextFile(GoldenPath(std::string(golden.name) + ".xsd"));
     ASSERT_FALSE(expected.empty());
 #ifdef _WIN32
+    EXPECT_TRUE(LoadsAgain(schemaFile));
     EXPECT_EQ(Normalized(saved), Normalized(expected));
 #else
     EXPECT_EQ(saved, expected);

@@ -1,5 +1,6 @@
 #include "XMLTestSupport.h"
 
+#include <functional>
 #include <memory>
 
 namespace xsdmill::test {
@@ -253,6 +254,43 @@ TEST_F(LifetimeTest, EmptyListsOfPlainNodes)
     EXPECT_EQ(MessageOf([&] { textAttributes->Append(document->NewNode(u"y", TNodeKind::Attribute)); }),
         XMLMessages::AttributesNotSupported);
     EXPECT_EQ(textAttributes->Count(), 0);
+}
+
+TEST_F(LifetimeTest, ListsNobodyHoldsAreDroppedAndBuiltAgain)
+{
+    auto document = NewDocument(u"<root><a x=\"1\"><b>t</b></a><c/></root>");
+    auto root = document->RootElement();
+    // A grandchild held from outside keeps the lists it came from, and so its parent.
+    auto b = root->ChildList()->At(0)->ChildList()->At(0);
+    ASSERT_TRUE(b->Parent());
+    EXPECT_EQ(b->Parent()->ChildList()->At(0), b);
+    EXPECT_EQ(root->ChildList()->At(0), b->Parent());
+    b = nullptr;
+    // Let go, the lists are built again from the DOM, changes made through them included.
+    root->ChildList()->At(0)->AppendElement(u"d")->SetElementText(u"e");
+    root->ChildList()->At(0)->AttributeList()->At(0)->SetValue(Variant(u"2"));
+    auto a = root->ChildList()->At(0);
+    EXPECT_EQ(a->AttributeValue(u"x"), Variant(u"2"));
+    ASSERT_EQ(a->ChildList()->Count(), 2);
+    EXPECT_EQ(a->ChildList()->At(0)->Value(), Variant(u"t"));
+    EXPECT_EQ(a->ChildList()->At(1)->ChildList()->At(0)->Value(), Variant(u"e"));
+    // A node that carries something of its own is kept with the lists it is in.
+    a->ChildList()->At(1)->SetIsReadOnly(true);
+    a = nullptr;
+    EXPECT_TRUE(root->ChildList()->At(0)->ChildList()->At(1)->IsReadOnly());
+    EXPECT_FALSE(root->ChildList()->At(0)->ChildList()->At(0)->IsReadOnly());
+    // Lists dropped under a walk that holds only the nodes it is in.
+    std::function<int(IXMLNode*)> walk = [&](IXMLNode* node) {
+        int count = 1 + node->AttributeList()->Count();
+        auto children = node->ChildList();
+        for (int i = 0; i < children->Count(); ++i)
+            count += walk(children->At(i));
+        return count;
+    };
+    EXPECT_EQ(walk(document->DocNode()), 9);
+    EXPECT_EQ(walk(document->DocNode()), 9);
+    root = nullptr;
+    document = nullptr;
 }
 
 TEST_F(LifetimeTest, ChildNodesMadeForAParentThatGoes)

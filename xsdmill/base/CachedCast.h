@@ -20,9 +20,11 @@ namespace xsdmill {
 
 namespace detail {
 
-// The answers of one cast (one source and one target type), by vtable. Entries are published
-// once and never change or go, so readers on any thread take them without a lock; a table that
-// fills up leaves further types to the plain cast.
+// The answers of one cast (one source and one target type), by vtable. A slot is claimed once,
+// filled, then marked ready, and never changes or goes, so readers on any thread take it
+// without a lock; a slot claimed but not yet ready reads as unknown. The slots live in the table
+// itself, so a library that is unloaded leaves nothing behind. A table that fills up leaves
+// further types to the plain cast.
 class CastCache {
 public:
     static constexpr std::ptrdiff_t Fails = PTRDIFF_MIN;
@@ -30,11 +32,14 @@ public:
     bool Find(const void* vtable, std::ptrdiff_t& distance) const
     {
         for (size_t probe = 0, slot = SlotOf(vtable); probe < Probes; ++probe, slot = (slot + 1) % Slots) {
-            const Entry* entry = m_slots[slot].load(std::memory_order_acquire);
-            if (!entry)
+            const Slot& entry = m_slots[slot];
+            const void* claimed = entry.vtable.load(std::memory_order_acquire);
+            if (!claimed)
                 return false;
-            if (entry->vtable == vtable) {
-                distance = entry->distance;
+            if (claimed == vtable) {
+                if (!entry.ready.load(std::memory_order_acquire))
+                    return false;
+                distance = entry.distance.load(std::memory_order_relaxed);
                 return true;
             }
         }
@@ -43,22 +48,24 @@ public:
 
     void Remember(const void* vtable, std::ptrdiff_t distance)
     {
-        // Kept for the life of the program: the table is the only thing that points at it.
-        const Entry* entry = new Entry { vtable, distance };
         for (size_t probe = 0, slot = SlotOf(vtable); probe < Probes; ++probe, slot = (slot + 1) % Slots) {
-            const Entry* expected = nullptr;
-            if (m_slots[slot].compare_exchange_strong(expected, entry, std::memory_order_acq_rel))
+            Slot& entry = m_slots[slot];
+            const void* expected = nullptr;
+            if (entry.vtable.compare_exchange_strong(expected, vtable, std::memory_order_acq_rel)) {
+                entry.distance.store(distance, std::memory_order_relaxed);
+                entry.ready.store(true, std::memory_order_release);
                 return;
-            if (expected->vtable == vtable)
-                break;
+            }
+            if (expected == vtable)
+                return;
         }
-        delete entry;
     }
 
 private:
-    struct Entry {
-        const void* vtable;
-        std::ptrdiff_t distance;
+    struct Slot {
+        std::atomic<const void*> vtable { nullptr };
+        std::atomic<std::ptrdiff_t> distance { 0 };
+        std::atomic<bool> ready { false };
     };
 
     static constexpr size_t Slots = 64;
@@ -70,7 +77,7 @@ private:
         return static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 58);
     }
 
-    std::atomic<const Entry*> m_slots[Slots] {};
+    Slot m_slots[Slots] {};
 };
 
 template<typename To, typename From>

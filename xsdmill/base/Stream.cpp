@@ -48,8 +48,9 @@ int64_t MemoryStream::Seek(int64_t offset, SeekOrigin origin)
     return static_cast<int64_t>(m_position);
 }
 
-FileStream::FileStream(WideStringView fileName, Mode mode)
+FileStream::FileStream(WideStringView fileName, Mode mode, WideStringView reportedName)
     : m_fileName(fileName)
+    , m_reportedName(reportedName.empty() ? fileName : reportedName)
     , m_file(OpenFile(fileName, mode))
 {
     if (!m_file)
@@ -66,14 +67,14 @@ size_t FileStream::Read(void* buffer, size_t count)
 {
     size_t n = std::fread(buffer, 1, count, m_file);
     if (n < count && std::ferror(m_file))
-        throw Exception(WideString(Messages::StreamReadError) + u": " + m_fileName);
+        throw Exception(WideString(Messages::StreamReadError) + u": " + m_reportedName);
     return n;
 }
 
 void FileStream::Write(const void* buffer, size_t count)
 {
     if (count && std::fwrite(buffer, 1, count, m_file) != count)
-        throw Exception(WideString(Messages::StreamWriteError) + u": " + m_fileName + u": " + LastFileErrorText());
+        throw Exception(WideString(Messages::StreamWriteError) + u": " + m_reportedName + u": " + LastFileErrorText());
 }
 
 int64_t FileStream::Seek(int64_t offset, SeekOrigin origin)
@@ -81,11 +82,11 @@ int64_t FileStream::Seek(int64_t offset, SeekOrigin origin)
     int whence = origin == SeekOrigin::Begin ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END;
 #ifdef _WIN32
     if (_fseeki64(m_file, offset, whence) != 0)
-        throw Exception(WideString(Messages::StreamReadError) + u": " + m_fileName);
+        throw Exception(WideString(Messages::StreamReadError) + u": " + m_reportedName);
     return _ftelli64(m_file);
 #else
     if (fseeko(m_file, offset, whence) != 0)
-        throw Exception(WideString(Messages::StreamReadError) + u": " + m_fileName);
+        throw Exception(WideString(Messages::StreamReadError) + u": " + m_reportedName);
     return ftello(m_file);
 #endif
 }
@@ -99,7 +100,7 @@ void FileStream::Close()
     failed = std::fclose(m_file) != 0 || failed;
     m_file = nullptr;
     if (failed)
-        throw Exception(WideString(Messages::StreamWriteError) + u": " + m_fileName + u": " + reason);
+        throw Exception(WideString(Messages::StreamWriteError) + u": " + m_reportedName + u": " + reason);
 }
 
 void FileStream::Abandon() noexcept
@@ -128,7 +129,7 @@ WideString TemporaryNameBeside(WideStringView target)
 FileStream CreateTemporaryFor(WideStringView target, const WideString& temporaryName)
 {
     try {
-        return FileStream(temporaryName, FileStream::Mode::Create);
+        return FileStream(temporaryName, FileStream::Mode::Create, target);
     } catch (const EFileError&) {
         throw EFileError(target, LastFileErrorText());
     }

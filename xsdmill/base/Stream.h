@@ -51,8 +51,9 @@ private:
 class FileStream final : public Stream {
 public:
     enum class Mode { Read, Create };
-    // Throws EFileError naming the file when it cannot be opened.
-    FileStream(WideStringView fileName, Mode mode);
+    // Throws EFileError naming the file when it cannot be opened. Failures of reads and writes
+    // name `reportedName` when there is one: the file the user knows of, for a stand-in.
+    FileStream(WideStringView fileName, Mode mode, WideStringView reportedName = {});
     ~FileStream() override;
     FileStream(const FileStream&) = delete;
     FileStream& operator=(const FileStream&) = delete;
@@ -69,6 +70,7 @@ public:
 
 private:
     WideString m_fileName;
+    WideString m_reportedName;
     std::FILE* m_file { nullptr };
 };
 
@@ -104,6 +106,8 @@ std::FILE* OpenFile(WideStringView fileName, FileStream::Mode mode);
 bool RenameFileReplacing(WideStringView from, WideStringView to);
 void RemoveFile(WideStringView fileName);
 bool FileExists(WideStringView fileName);
+// Both names are of one existing file (the same file through two paths or links included).
+bool IsSameFile(WideStringView first, WideStringView second);
 // The reason of the last failed file operation, in the system's words.
 WideString LastFileErrorText();
 

@@ -172,7 +172,17 @@ std::FILE* OpenFile(WideStringView fileName, FileStream::Mode mode)
 
 bool RenameFileReplacing(WideStringView from, WideStringView to)
 {
-    return std::rename(PathOf(from).c_str(), PathOf(to).c_str()) == 0;
+    // A rename replaces a file whatever its permissions; a target that may not be written,
+    // or that nobody may write (as Windows keeps a read-only file even from its
+    // administrators), is kept.
+    std::string target = PathOf(to);
+    struct stat info;
+    if (stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)
+        && (access(target.c_str(), W_OK) != 0 || (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)) {
+        errno = EACCES;
+        return false;
+    }
+    return std::rename(PathOf(from).c_str(), target.c_str()) == 0;
 }
 
 void RemoveFile(WideStringView fileName)
@@ -184,6 +194,12 @@ bool FileExists(WideStringView fileName)
 {
     struct stat info;
     return stat(PathOf(fileName).c_str(), &info) == 0;
+}
+
+bool IsSameFile(WideStringView first, WideStringView second)
+{
+    struct stat a, b;
+    return stat(PathOf(first).c_str(), &a) == 0 && stat(PathOf(second).c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 WideString LastFileErrorText()

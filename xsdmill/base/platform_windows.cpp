@@ -83,6 +83,22 @@ bool FileExists(WideStringView fileName)
     return GetFileAttributesW(AsWide(name)) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool IsSameFile(WideStringView first, WideStringView second)
+{
+    auto identity = [](WideStringView fileName, BY_HANDLE_FILE_INFORMATION& info) {
+        WideString name(fileName);
+        HANDLE file = CreateFileW(AsWide(name), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return false;
+        bool known = GetFileInformationByHandle(file, &info);
+        CloseHandle(file);
+        return known;
+    };
+    BY_HANDLE_FILE_INFORMATION a, b;
+    return identity(first, a) && identity(second, b) && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber
+        && a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
 WideString LastFileErrorText()
 {
     // The C library's errno covers _wfopen; the system's code covers the file API.

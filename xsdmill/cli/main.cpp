@@ -13,6 +13,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <objbase.h>
+#else
+#include <csignal>
 #endif
 
 #ifndef XSDMILL_VERSION
@@ -139,6 +141,10 @@ int main(int argc, char** argv)
     SetUnhandledExceptionFilter(ReportLibraryFailure);
     // The library makes its documents through COM on the caller's thread.
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+#else
+    // Past a file size limit a write fails instead of ending the process, so the library
+    // removes its temporary file and the failure is reported.
+    std::signal(SIGXFSZ, SIG_IGN);
 #endif
     // The library starts and stops itself.
     try {

@@ -68,6 +68,9 @@ void StartLibrary()
         return;
     StartLocale();
     SetDefaultVendorName(DefaultVendor);
+    // The class every call of the export sets; set here already, so that calls on several
+    // threads at once find it set and only read it.
+    DOMDocumentClassID = MSXML40DocumentClassID;
     StartVendor();
     StartXMLDocumentModule();
     StartSchemaModule();

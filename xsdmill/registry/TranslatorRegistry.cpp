@@ -56,12 +56,31 @@ std::mutex g_lock;
 std::vector<Ref<ISchemaTranslatorFactory>>* g_factories;
 
 // A snapshot, so that factories are asked without holding the lock: a factory's acceptance test
-// may load a document, and that may consult the registry again.
-std::vector<Ref<ISchemaTranslatorFactory>> Factories()
-{
-    std::lock_guard guard(g_lock);
-    return g_factories ? *g_factories : std::vector<Ref<ISchemaTranslatorFactory>> {};
-}
+// may load a document, and that may consult the registry again. Factories count their
+// references without atomics, so the snapshot takes and gives back its references under the
+// lock, and calls on several threads at once may share them.
+class FactorySnapshot {
+public:
+    FactorySnapshot()
+    {
+        std::lock_guard guard(g_lock);
+        if (g_factories)
+            m_factories = *g_factories;
+    }
+    ~FactorySnapshot()
+    {
+        std::lock_guard guard(g_lock);
+        m_factories.clear();
+    }
+    FactorySnapshot(const FactorySnapshot&) = delete;
+    FactorySnapshot& operator=(const FactorySnapshot&) = delete;
+
+    auto rbegin() const { return m_factories.rbegin(); }
+    auto rend() const { return m_factories.rend(); }
+
+private:
+    std::vector<Ref<ISchemaTranslatorFactory>> m_factories;
+};
 
 } // namespace
 
@@ -76,8 +95,9 @@ void RegisterTranslatorFactory(ISchemaTranslatorFactory* factory)
 
 void UnregisterTranslatorFactory(ISchemaTranslatorFactory* factory)
 {
-    Ref<ISchemaTranslatorFactory> removed;
     std::lock_guard guard(g_lock);
+    // Released under the lock, as every reference to a factory is.
+    Ref<ISchemaTranslatorFactory> removed;
     if (!g_factories)
         return;
     auto found = std::find(g_factories->begin(), g_factories->end(), factory);
@@ -90,7 +110,7 @@ void UnregisterTranslatorFactory(ISchemaTranslatorFactory* factory)
 Ref<ISchemaTranslator> FindImporter(const NarrowString& fileName)
 {
     WideString name = WideFromNarrow(fileName);
-    auto factories = Factories();
+    FactorySnapshot factories;
     Ref<ISchemaTranslator> importer;
     for (auto it = factories.rbegin(); it != factories.rend(); ++it) {
         if ((*it)->AcceptsImport(name))
@@ -102,7 +122,7 @@ Ref<ISchemaTranslator> FindImporter(const NarrowString& fileName)
 Ref<ISchemaTranslator> FindExporter(const NarrowString& fileName)
 {
     WideString name = WideFromNarrow(fileName);
-    auto factories = Factories();
+    FactorySnapshot factories;
     for (auto it = factories.rbegin(); it != factories.rend(); ++it) {
         if ((*it)->AcceptsExport(name))
             return (*it)->CreateExporter();

@@ -58,10 +58,8 @@ void NodeObjectArena::Close(NodeObjectArena* arena)
         delete arena;
 }
 
-NodeObjectArena::FreeBlock*& NodeObjectArena::FreeListOf(size_t size)
+NodeObjectArena::FreeBlock*& NodeObjectArena::LargeFreeListOf(size_t size)
 {
-    if (size / Granule < SmallSizes)
-        return m_smallFree[size / Granule];
     auto sizeClass = std::find_if(m_sizes.begin(), m_sizes.end(), [size](const SizeClass& c) { return c.size == size; });
     if (sizeClass == m_sizes.end()) {
         m_sizes.push_back({ size, nullptr });

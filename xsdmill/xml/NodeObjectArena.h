@@ -42,7 +42,11 @@ private:
         FreeBlock* free;
     };
     // The blocks freed for reuse: small sizes by their number of words, others by search.
-    FreeBlock*& FreeListOf(size_t size);
+    FreeBlock*& FreeListOf(size_t size)
+    {
+        return size / sizeof(void*) < SmallSizes ? m_smallFree[size / sizeof(void*)] : LargeFreeListOf(size);
+    }
+    FreeBlock*& LargeFreeListOf(size_t size);
     static constexpr size_t SmallSizes = 64;
     FreeBlock* m_smallFree[SmallSizes] {};
 

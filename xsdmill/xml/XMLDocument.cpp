@@ -15,9 +15,13 @@ namespace xsdmill {
 
 namespace {
 
-// Constant-initialised, so that the library's start-up, which may run before this file's
+// Made on first use, so that the library's start-up, which may run before this file's
 // dynamic initialisation, sets it for good.
-constinit WideString g_defaultNodeIndentStr;
+WideString& DefaultIndent()
+{
+    static WideString indent;
+    return indent;
+}
 
 constexpr const char16_t* XsiNamespaceURI = u"http://www.w3.org/2001/XMLSchema-instance";
 
@@ -40,17 +44,17 @@ WideString LocationPart(const WideString& value)
 
 void StartXMLDocumentModule()
 {
-    g_defaultNodeIndentStr = u"  ";
+    DefaultIndent() = u"  ";
 }
 
 void StopXMLDocumentModule()
 {
-    g_defaultNodeIndentStr.clear();
+    DefaultIndent().clear();
 }
 
 const WideString& DefaultNodeIndentStr()
 {
-    return g_defaultNodeIndentStr;
+    return DefaultIndent();
 }
 
 DocumentOwner::~DocumentOwner()

@@ -247,6 +247,51 @@ void TXMLNode::ListInserted(TXMLNodeList* list, TXMLNode* item)
     }
 }
 
+void TXMLNode::ChildListWalkedPast(TXMLNodeList* list)
+{
+    if (list != m_childList.Kept() || list->BatchDepth() != 0)
+        return;
+    bool noneKept = true;
+    for (size_t i = 0, count = list->Size(); i < count; ++i)
+        noneKept &= list->NodeAt(i)->DropListsNobodyHolds();
+    if (noneKept)
+        list->ForgetItemsKeepLists();
+}
+
+bool TXMLNode::IsDisposableCache(TXMLNodeList& list)
+{
+    if (list.RefCount() != 1 || list.BatchDepth() != 0)
+        return false;
+    for (size_t i = 0, count = list.Size(); i < count; ++i) {
+        TXMLNode* item = list.NodeAt(i);
+        if (item->m_refCount != 1 || item->KeepsEmptyLists() || item->m_readOnly || item->m_isDocumentElement || item->m_holdsParent
+            || item->m_childList.Kept() || item->m_childList.Unkept() || item->m_attributeList.Kept() || item->m_attributeList.Unkept())
+            return false;
+    }
+    return true;
+}
+
+bool TXMLNode::DropListsNobodyHolds()
+{
+    // Derived nodes and nodes with extras keep their lists: their classes may rely on them.
+    if (KeepsEmptyLists())
+        return !m_childList.Kept() && !m_attributeList.Kept();
+    bool noneKept = true;
+    if (auto* children = m_childList.Kept()) {
+        if (IsDisposableCache(*children))
+            ReplaceChildList(nullptr);
+        else
+            noneKept = false;
+    }
+    if (auto* attributes = m_attributeList.Kept()) {
+        if (IsDisposableCache(*attributes))
+            ReplaceAttributeList(nullptr);
+        else
+            noneKept = false;
+    }
+    return noneKept;
+}
+
 void TXMLNode::UnkeptListGone(TXMLNodeList* list)
 {
     if (m_childList.Unkept() == list)
@@ -291,7 +336,11 @@ void TXMLNode::Release()
     if (m_isDocumentElement) {
         if (auto* document = m_document.get())
             document->Release();
+        return;
     }
+    // Held by its parent's kept list alone: whoever walked this node is done with it.
+    if (count == 1 && m_parent && !m_holdsParent && (m_childList.Kept() || m_attributeList.Kept()))
+        DropListsNobodyHolds();
 }
 
 TXMLDocument* TXMLNode::DocumentObject() const
@@ -976,10 +1025,20 @@ void TXMLNode::AttributeListChanged(IXMLNodeList* list, TNodeListOperation opera
         PassToHostedNodes(true, operation, node, before, indexOrName);
 }
 
+void TXMLNode::NoteListKept()
+{
+    if (m_parent) {
+        if (auto* siblings = m_parent->m_childList.Kept())
+            siblings->NoteItemKeepsLists();
+    }
+}
+
 void TXMLNode::ReplaceAttributeList(Ref<TXMLNodeList> list)
 {
     if (Host())
         return;
+    if (list)
+        NoteListKept();
     ReleaseList(m_attributeList, list);
     if (m_extras && !m_extras->hostedNodes.empty()) {
         std::vector<Ref<TXMLNode>> hosted(m_extras->hostedNodes.begin(), m_extras->hostedNodes.end());
@@ -992,6 +1051,8 @@ void TXMLNode::ReplaceChildList(Ref<TXMLNodeList> list)
 {
     if (Host())
         return;
+    if (list)
+        NoteListKept();
     ReleaseList(m_childList, list);
     if (m_extras && !m_extras->hostedNodes.empty()) {
         std::vector<Ref<TXMLNode>> hosted(m_extras->hostedNodes.begin(), m_extras->hostedNodes.end());
@@ -1032,10 +1093,18 @@ Ref<TXMLNodeList> TXMLNode::BuildChildList()
     // Gathered first, so that the list takes exactly the room it needs.
     Ref<TXMLNode> gathered[16];
     size_t gatheredCount = 0;
+    // Through the overridable hook, which a derived node may override to choose the class of
+    // its children; a plain node's hook is WrapChild, called directly since it answers the
+    // node object as it is.
+    bool plainHook = typeid(*this) == typeid(TXMLNode);
     auto add = [&](IDOMNode* child) {
-        // Through the overridable hook: a derived node may choose the class of its children.
-        Ref<IXMLNode> made = NewChildNode(child);
-        Ref<TXMLNode> object(NodeObject(made.get()));
+        Ref<TXMLNode> object;
+        if (plainHook) {
+            object = WrapChild(child);
+        } else {
+            Ref<IXMLNode> made = NewChildNode(child);
+            object = NodeObject(made.get());
+        }
         if (gatheredCount < std::size(gathered)) {
             gathered[gatheredCount++] = std::move(object);
             return;

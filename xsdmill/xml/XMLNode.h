@@ -123,6 +123,12 @@ public:
     void ListInserted(TXMLNodeList* list, TXMLNode* item);
     // Told by a list answered without being kept when it goes.
     void UnkeptListGone(TXMLNodeList* list);
+    // Told by the kept child list when only this node keeps it again: the lists of the
+    // children whose items nothing else holds are dropped, as caches may be, and built again
+    // when asked for. A node held by nothing but its parent's list drops its own lists so
+    // too. A walk over a large document then keeps the node objects of the nodes it is in,
+    // not of the whole document, while a node that is held answers the same lists.
+    void ChildListWalkedPast(TXMLNodeList* list);
 
     void SetHostChildListHandler(ListHandler handler);
     void SetHostAttributeListHandler(ListHandler handler);
@@ -159,6 +165,12 @@ private:
     bool KeepsEmptyLists() const;
     // Lets go of a list this node kept: what outlives it holds this node from then on.
     void ReleaseList(NodeListSlot& slot, Ref<TXMLNodeList> replacement);
+    // Drops the lists this node keeps whose items only the list holds and carry nothing but
+    // what the DOM has; answers whether it keeps none from then on.
+    bool DropListsNobodyHolds();
+    // Tells the parent's kept child list that this node, one of its items, keeps a list.
+    void NoteListKept();
+    static bool IsDisposableCache(TXMLNodeList& list);
 
     Ref<IDOMNode> m_domNode;
     WeakLink<TXMLDocument> m_document;

@@ -46,6 +46,14 @@ TXMLNodeList::~TXMLNodeList()
     DropOwnerHold();
 }
 
+void TXMLNodeList::Release()
+{
+    TXMLNode* walkedBy = RefCount() == 2 && m_itemsKeepLists && m_role == Role::Children ? m_owner : nullptr;
+    RefCounted::Release();
+    if (walkedBy)
+        walkedBy->ChildListWalkedPast(this);
+}
+
 void TXMLNodeList::HoldOwner()
 {
     if (m_owner && !m_holdsOwner) {

@@ -31,6 +31,9 @@ public:
     static void* operator new(size_t size);
     static void operator delete(void* object, size_t size);
 
+    // Down to one reference, a child list tells its owner that whoever walked it is done.
+    void Release() override;
+
     int Count() override;
     Ref<IXMLNode> Entry(const Variant& indexOrName) override;
     int BatchDepth() override { return m_batchDepth; }
@@ -75,6 +78,10 @@ public:
     void MarkUnkept();
     bool IsUnkept() const { return m_unkept; }
     void ClearUnkept() { m_unkept = false; }
+    // Whether an item may keep lists of its own, which the owner drops once this list is
+    // walked past and nothing holds their items (TXMLNode::ChildListWalkedPast).
+    void NoteItemKeepsLists() { m_itemsKeepLists = true; }
+    void ForgetItemsKeepLists() { m_itemsKeepLists = false; }
 
 private:
     IXMLNode* ItemAt(size_t index) const;
@@ -98,6 +105,7 @@ private:
     Role m_role;
     bool m_holdsOwner { false };
     bool m_unkept { false };
+    bool m_itemsKeepLists { false };
     // Held by RemoveAll for the whole removal.
     std::atomic_flag m_lock = ATOMIC_FLAG_INIT;
 };

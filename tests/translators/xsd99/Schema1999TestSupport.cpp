@@ -1,7 +1,5 @@
 #include "Schema1999TestSupport.h"
 
-#include "xsdmill/translators/xsd99/XMLSchema1999TranslatorFactory.h"
-
 #include <cstdlib>
 #include <fstream>
 
@@ -43,17 +41,6 @@ WideString Saved(IXMLSchemaDocument* document)
     WideString text;
     document->SaveText(text);
     return text;
-}
-
-void Schema1999Test::SetUp()
-{
-    factory = NewXMLSchema1999TranslatorFactory();
-    RegisterTranslatorFactory(factory.get());
-}
-
-void Schema1999Test::TearDown()
-{
-    UnregisterTranslatorFactory(factory.get());
 }
 
 } // namespace xsdmill::test

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "xsdmill/base/Exception.h"
-#include "xsdmill/registry/TranslatorRegistry.h"
 #include "xsdmill/schema/XMLSchemaInterfaces.h"
 
 #include <gtest/gtest.h>
@@ -31,14 +30,5 @@ WideString MessageOf(F&& statement)
 
 // The saved text of the document.
 WideString Saved(IXMLSchemaDocument* document);
-
-// Registers a 1999 schema factory of its own for each test, and removes it afterwards.
-class Schema1999Test : public ::testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-
-    Ref<ISchemaTranslatorFactory> factory;
-};
 
 } // namespace xsdmill::test

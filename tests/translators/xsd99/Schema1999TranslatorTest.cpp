@@ -9,7 +9,7 @@ using namespace xsdmill::test;
 
 namespace {
 
-class Schema1999Translation : public Schema1999Test {
+class Schema1999Translation : public ::testing::Test {
 protected:
     // Translates the fixture into a new schema with the target namespace and prefix.
     void Translate(const char* fixture, const WideString& targetNamespace = {}, const WideString& targetPrefix = {})
@@ -24,16 +24,10 @@ protected:
 
 TEST_F(Schema1999Translation, RefusesWhatItCannotTranslate)
 {
-    struct {
-        const char* fixture;
-        const char* message;
-    } cases[] = {
-        { "not-a-schema.xsd", "Interface not supported" },
-        { "group-only.xsd", "Set the GroupRef property for the cmGroupRef content model" },
-        { "unknown-type.xsd", "Unknown datatype \"Address\"" },
-    };
-    for (auto& c : cases)
-        EXPECT_EQ(Utf8(MessageOf([&] { Translate(c.fixture); })), c.message) << c.fixture;
+    // Each failure arrives as the model raises it: the kind of exception and its message.
+    EXPECT_EQ(Utf8(MessageOf<EInterfaceNotSupported>([&] { Translate("not-a-schema.xsd"); })), "Interface not supported");
+    EXPECT_EQ(Utf8(MessageOf<ESchemaValidation>([&] { Translate("group-only.xsd"); })), "Set the GroupRef property for the cmGroupRef content model");
+    EXPECT_EQ(Utf8(MessageOf<ESchemaParse>([&] { Translate("unknown-type.xsd"); })), "Unknown datatype \"Address\"");
 }
 
 TEST_F(Schema1999Translation, AFileThatDoesNotParseFailsAsItsLoadFails)
@@ -78,7 +72,8 @@ TEST_F(Schema1999Translation, TheTargetKeepsItsOwnNamespace)
     EXPECT_EQ(Utf8(address->ElementDefItems()->ElementDefAt(0)->TypeName()), "xs:string");
 }
 
-// A schema that imports or includes a 1999 schema gets it translated while it loads.
+// A schema that imports or includes a 1999 schema gets it translated while it loads, through
+// the factory the library registered at start-up.
 TEST_F(Schema1999Translation, ALinked1999SchemaIsTranslatedOnLoad)
 {
     WideString linking = TemporaryFile("linking.xsd");

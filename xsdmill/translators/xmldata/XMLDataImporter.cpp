@@ -49,7 +49,8 @@ void TXMLDataImporter::TranslateFile(const WideString& fileName, IXMLSchemaDef* 
     schemaDefinition->ElementDefs()->AppendElementDef(name, MakeTypeName(name));
     m_complexTypes = schemaDefinition->ComplexTypeDefs();
     IndexExistingTypes();
-    ImportComplexElement(root.get());
+    ImportComplexElement(root.get(), std::nullopt);
+    Walk();
 }
 
 bool TXMLDataImporter::HasStructure(IXMLNode* node)
@@ -90,40 +91,38 @@ WideString TXMLDataImporter::MakeTypeName(const WideString& localName)
     return localName + WideString(TypeSuffix);
 }
 
-WideString TXMLDataImporter::ImportComplexElement(IXMLNode* element)
+// The work below is what the importer's operations do by recursion, kept on an explicit stack
+// of frames, one per element whose children are being walked, so that the depth of a document
+// is bounded by memory rather than by the thread's stack.
+
+WideString TXMLDataImporter::ImportComplexElement(IXMLNode* element, std::optional<PendingDeclaration> then)
 {
     WideString typeName = MakeTypeName(element->LocalPart());
     if (TypeRecord* existing = FindType(typeName)) {
-        MergeComplexType(*existing, element);
+        MergeComplexType(*existing, element, std::move(then));
         return typeName;
     }
-    TypeRecord* type;
     if (element->HoldsOnlyText()) {
-        type = &AddType(typeName, m_complexTypes->AppendDerivedComplexType(typeName, WideString(StringTypeName), dkSimpleExtension, cmNoContent));
+        TypeRecord& type = AddType(typeName, m_complexTypes->AppendDerivedComplexType(typeName, WideString(StringTypeName), dkSimpleExtension, cmNoContent));
+        FillAttributes(type, element);
+        if (then)
+            Declare(*then);
     } else {
-        type = &AddType(typeName, m_complexTypes->AppendComplexType(typeName, cmSequenceGroup));
-        FillElements(*type, element);
+        TypeRecord& type = AddType(typeName, m_complexTypes->AppendComplexType(typeName, cmSequenceGroup));
+        FillElements(type, element, std::move(then));
     }
-    FillAttributes(*type, element);
     return typeName;
 }
 
-void TXMLDataImporter::FillElements(TypeRecord& type, IXMLNode* element)
+void TXMLDataImporter::FillElements(TypeRecord& type, IXMLNode* element, std::optional<PendingDeclaration> then)
 {
-    Ref<IXMLNodeList> children = element->ChildList();
-    for (int i = 0, count = children->Count(); i < count; ++i) {
-        Ref<IXMLNode> child = children->At(i);
-        if (!IsElement(child.get()))
-            continue;
-        WideString name = child->LocalPart();
-        if (ChildRecord* found = FindChild(type, name)) {
-            MakeUnbounded(*found);
-            if (TypeRecord* complexType = ComplexTypeOf(*found))
-                MergeComplexType(*complexType, child.get());
-            continue;
-        }
-        DeclareChild(type, child.get());
-    }
+    Frame& frame = m_frames.emplace_back();
+    frame.merging = false;
+    frame.type = &type;
+    frame.element = element;
+    frame.children = element->ChildList();
+    frame.count = frame.children->Count();
+    frame.then = std::move(then);
 }
 
 void TXMLDataImporter::FillAttributes(TypeRecord& type, IXMLNode* element)
@@ -131,81 +130,146 @@ void TXMLDataImporter::FillAttributes(TypeRecord& type, IXMLNode* element)
     DeclareAttributes(type, element);
 }
 
-void TXMLDataImporter::MergeComplexType(TypeRecord& type, IXMLNode* element)
+void TXMLDataImporter::MergeComplexType(TypeRecord& type, IXMLNode* element, std::optional<PendingDeclaration> then)
 {
-    Ref<IXMLNodeList> children = element->ChildList();
-    int count = children->Count();
-    if (!element->HoldsOnlyText()) {
-        // How many children of each name are still ahead, so that "a later child of the same
-        // name" is one lookup.
-        std::unordered_map<WideString, int> ahead;
-        for (int i = 0; i < count; ++i)
-            ++ahead[children->At(i)->QualifiedName()];
-        for (int i = 0; i < count; ++i) {
-            Ref<IXMLNode> child = children->At(i);
-            int& laterOfName = ahead[child->QualifiedName()];
-            --laterOfName;
-            if (!IsElement(child.get()))
-                continue;
-            WideString name = child->LocalPart();
-            ChildRecord* found = FindChild(type, name);
-            ChildRecord* declared = found ? found : &DeclareChild(type, child.get());
-            if (laterOfName > 0)
-                MakeUnbounded(*declared);
-            if (found) {
-                if (TypeRecord* complexType = ComplexTypeOf(*found))
-                    MergeComplexType(*complexType, child.get());
-            }
-        }
-    }
-    DeclareAttributes(type, element);
+    Frame& frame = m_frames.emplace_back();
+    frame.merging = true;
+    frame.type = &type;
+    frame.element = element;
+    frame.children = element->ChildList();
+    frame.then = std::move(then);
+    if (element->HoldsOnlyText())
+        return;
+    frame.count = frame.children->Count();
+    // How many children of each name are still ahead, so that "a later child of the same name"
+    // is one lookup.
+    for (int i = 0; i < frame.count; ++i)
+        ++frame.ahead[frame.children->At(i)->QualifiedName()];
+}
 
-    // A declaration is optional once an element of the type lacks it. The children are matched
-    // as the child list finds them by name: in the element's namespace, by qualified or local
-    // name.
-    if (type.children.empty())
+void TXMLDataImporter::Walk()
+{
+    while (!m_frames.empty()) {
+        Frame& frame = m_frames.back();
+        if (frame.next == frame.count) {
+            FinishFrame(frame);
+            continue;
+        }
+        Ref<IXMLNode> child = frame.children->At(frame.next++);
+        if (frame.merging)
+            VisitMergedChild(frame, child.get());
+        else
+            VisitFilledChild(frame, child.get());
+    }
+}
+
+// A child of an element whose type was just made.
+void TXMLDataImporter::VisitFilledChild(Frame& frame, IXMLNode* child)
+{
+    if (!IsElement(child))
+        return;
+    TypeRecord& type = *frame.type;
+    WideString name = child->LocalPart();
+    if (ChildRecord* found = FindChild(type, name)) {
+        MakeUnbounded(*found);
+        if (TypeRecord* complexType = ComplexTypeOf(*found))
+            MergeComplexType(*complexType, child, std::nullopt);
+        return;
+    }
+    DeclareChild(type, child, false);
+}
+
+// A child of an element whose type existed before.
+void TXMLDataImporter::VisitMergedChild(Frame& frame, IXMLNode* child)
+{
+    bool laterOfName = --frame.ahead[child->QualifiedName()] > 0;
+    if (!IsElement(child))
+        return;
+    TypeRecord& type = *frame.type;
+    WideString name = child->LocalPart();
+    ChildRecord* found = FindChild(type, name);
+    if (!found) {
+        DeclareChild(type, child, laterOfName);
+        return;
+    }
+    if (laterOfName)
+        MakeUnbounded(*found);
+    if (TypeRecord* complexType = ComplexTypeOf(*found))
+        MergeComplexType(*complexType, child, std::nullopt);
+}
+
+// Called with the frame on top of the stack, which it removes.
+void TXMLDataImporter::FinishFrame(Frame& frame)
+{
+    TypeRecord& type = *frame.type;
+    IXMLNode* element = frame.element.get();
+    DeclareAttributes(type, element);
+    if (frame.merging)
+        MarkMissingChildrenOptional(type, element, frame.children.get());
+    std::optional<PendingDeclaration> then = std::move(frame.then);
+    m_frames.pop_back();
+    if (then)
+        Declare(*then);
+}
+
+// A declaration is optional once an element of the type lacks it. The children are matched as
+// the child list finds them by name: in the element's namespace, by qualified or local name.
+void TXMLDataImporter::MarkMissingChildrenOptional(TypeRecord& type, IXMLNode* element, IXMLNodeList* children)
+{
+    if (type.required.empty())
         return;
     std::unordered_set<WideString> present;
     WideString namespaceURI = element->NamespaceName();
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0, count = children->Count(); i < count; ++i) {
         Ref<IXMLNode> child = children->At(i);
         if (!SameNamespaceText(child->NamespaceName(), namespaceURI))
             continue;
         present.insert(child->QualifiedName());
         present.insert(child->LocalPart());
     }
-    for (ChildRecord& declared : type.children) {
-        if (declared.optional || present.contains(declared.name))
-            continue;
+    std::erase_if(type.required, [&](size_t index) {
+        ChildRecord& declared = type.children[index];
+        if (present.contains(declared.name))
+            return false;
         declared.definition->SetMinOccurrence(Variant(Optional));
-        declared.optional = true;
-    }
+        return true;
+    });
 }
 
-TXMLDataImporter::ChildRecord& TXMLDataImporter::DeclareChild(TypeRecord& type, IXMLNode* child)
+// Declares a child met for the first time among the children of an element of the type: with
+// the guessed simple type at once, or with its complex type once that type is built.
+void TXMLDataImporter::DeclareChild(TypeRecord& type, IXMLNode* child, bool laterOfName)
 {
-    WideString name = child->LocalPart();
-    WideString typeName;
-    TypeRecord* complexType = nullptr;
-    if (HasStructure(child)) {
-        typeName = ImportComplexElement(child);
-        complexType = FindType(typeName);
-        // A child of the name of an element being built is merged into that element's type
-        // while its type is made, which may declare the name in this very type; it is then
-        // declared already, and a second declaration of the name would make the content model
-        // ambiguous.
-        if (ChildRecord* declared = FindChild(type, name))
-            return *declared;
-    } else {
-        typeName = GuessSimpleType(child);
+    PendingDeclaration declaration { &type, child->LocalPart(), {}, false, laterOfName };
+    if (!HasStructure(child)) {
+        declaration.typeName = GuessSimpleType(child);
+        Declare(declaration);
+        return;
     }
-    ChildRecord record;
-    record.definition = type.type->ElementDefItems()->AppendElementDef(name, typeName);
-    record.name = name;
-    record.complexType = complexType;
-    type.childByName.emplace(name, type.children.size());
-    type.children.push_back(std::move(record));
-    return type.children.back();
+    declaration.typeName = MakeTypeName(declaration.name);
+    declaration.complex = true;
+    ImportComplexElement(child, std::move(declaration));
+}
+
+void TXMLDataImporter::Declare(const PendingDeclaration& declaration)
+{
+    TypeRecord& type = *declaration.type;
+    // A child of the name of an element being built is merged into that element's type while
+    // its own type is made, which may declare the name in this very type; it is then declared
+    // already, and a second declaration of the name would make the content model ambiguous.
+    ChildRecord* declared = FindChild(type, declaration.name);
+    if (!declared) {
+        ChildRecord record;
+        record.definition = type.type->ElementDefItems()->AppendElementDef(declaration.name, declaration.typeName);
+        record.name = declaration.name;
+        record.complexType = declaration.complex ? FindType(declaration.typeName) : nullptr;
+        type.childByName.emplace(declaration.name, type.children.size());
+        type.required.push_back(type.children.size());
+        type.children.push_back(std::move(record));
+        declared = &type.children.back();
+    }
+    if (declaration.laterOfName)
+        MakeUnbounded(*declared);
 }
 
 TXMLDataImporter::ChildRecord* TXMLDataImporter::FindChild(TypeRecord& type, const WideString& name)
@@ -280,7 +344,8 @@ std::unique_ptr<TXMLDataImporter::TypeRecord> TXMLDataImporter::RecordOf(Ref<IXM
         child.name = child.definition->ItemName();
         child.typeKnown = false;
         child.unbounded = child.definition->MaxOccurrence().AsText() == Unbounded;
-        child.optional = child.definition->MinOccurrence().AsText() == Optional;
+        if (child.definition->MinOccurrence().AsText() != Optional)
+            record->required.push_back(record->children.size());
         record->childByName.try_emplace(child.name, record->children.size());
         record->children.push_back(std::move(child));
     }

@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -43,7 +44,6 @@ private:
         // False for a declaration the schema had before; its type is looked up on demand.
         bool typeKnown { true };
         bool unbounded { false };
-        bool optional { false };
     };
 
     // A complex type with an index of its child declarations and attributes by name, so that
@@ -54,17 +54,49 @@ private:
         // outer merge of the same type holds a record.
         std::deque<ChildRecord> children;
         std::unordered_map<WideString, size_t> childByName;
+        // The declarations not yet optional, in declaration order. A merge looks at these
+        // only, and each declaration leaves the list once, so widening stays linear however
+        // many elements of the type lack however many of its children.
+        std::vector<size_t> required;
         std::unordered_set<WideString> attributeNames;
     };
 
-    WideString ImportComplexElement(IXMLNode* element);
-    void FillElements(TypeRecord& type, IXMLNode* element);
-    void FillAttributes(TypeRecord& type, IXMLNode* element);
-    void MergeComplexType(TypeRecord& type, IXMLNode* element);
+    // A declaration of a child whose complex type is still being built, made once it is.
+    struct PendingDeclaration {
+        TypeRecord* type;
+        WideString name;
+        WideString typeName;
+        bool complex;
+        // A later sibling has the same name.
+        bool laterOfName;
+    };
 
-    // Declares a child met for the first time, with its complex type when it has structure,
-    // else the guessed simple type.
-    ChildRecord& DeclareChild(TypeRecord& type, IXMLNode* child);
+    // An element whose children are being walked, into a type just made or merged into one
+    // that existed.
+    struct Frame {
+        bool merging { false };
+        TypeRecord* type { nullptr };
+        Ref<IXMLNode> element;
+        Ref<IXMLNodeList> children;
+        int next { 0 };
+        int count { 0 };
+        // When merging: how many children of each qualified name are still ahead.
+        std::unordered_map<WideString, int> ahead;
+        std::optional<PendingDeclaration> then;
+    };
+
+    WideString ImportComplexElement(IXMLNode* element, std::optional<PendingDeclaration> then);
+    void FillElements(TypeRecord& type, IXMLNode* element, std::optional<PendingDeclaration> then);
+    void FillAttributes(TypeRecord& type, IXMLNode* element);
+    void MergeComplexType(TypeRecord& type, IXMLNode* element, std::optional<PendingDeclaration> then);
+
+    void Walk();
+    void VisitFilledChild(Frame& frame, IXMLNode* child);
+    void VisitMergedChild(Frame& frame, IXMLNode* child);
+    void FinishFrame(Frame& frame);
+    void MarkMissingChildrenOptional(TypeRecord& type, IXMLNode* element, IXMLNodeList* children);
+    void DeclareChild(TypeRecord& type, IXMLNode* child, bool laterOfName);
+    void Declare(const PendingDeclaration& declaration);
     ChildRecord* FindChild(TypeRecord& type, const WideString& name);
     TypeRecord* ComplexTypeOf(ChildRecord& child);
     void MakeUnbounded(ChildRecord& child);
@@ -80,6 +112,7 @@ private:
     std::unordered_map<WideString, std::unique_ptr<TypeRecord>> m_types;
     // Types reached through declarations the schema had before that are not among its own.
     std::vector<std::unique_ptr<TypeRecord>> m_foreignTypes;
+    std::vector<Frame> m_frames;
 };
 
 } // namespace xsdmill

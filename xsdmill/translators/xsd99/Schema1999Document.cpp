@@ -1,14 +1,31 @@
 #include "xsdmill/translators/xsd99/Schema1999Document.h"
 
+#include "xsdmill/schema/ComplexTypeDef.h"
 #include "xsdmill/schema/SchemaNames.h"
 #include "xsdmill/schema/SchemaNodeClasses.h"
 #include "xsdmill/schema/XMLSchemaDoc.h"
 #include "xsdmill/xml/NodeNames.h"
-#include "xsdmill/xml/XMLNode.h"
 
 namespace xsdmill {
 
 namespace {
+
+// The complex type of a 1999 schema: the model's complex type, whose element children are
+// element definitions and which has no derivation wrappers.
+class TXMLComplexTypeDef99 final : public TXMLComplexTypeDef {
+public:
+    using TXMLComplexTypeDef::TXMLComplexTypeDef;
+
+    void AfterCreate() override
+    {
+        TXMLComplexTypeDef::AfterCreate();
+        RegisterChildNodeClass(u"complexContent", nullptr);
+        RegisterChildNodeClass(u"simpleContent", nullptr);
+        RegisterChildNodeClass(u"element", &TXMLElementDefClass);
+    }
+};
+
+const NodeClass TXMLComplexTypeDef99Class { "TXMLComplexTypeDef99", &TXMLComplexTypeDefClass, &NodeClass::Construct<TXMLComplexTypeDef99> };
 
 class TXMLSchemaDoc99 final : public TXMLSchemaDoc {
 public:
@@ -32,22 +49,7 @@ protected:
     }
 };
 
-// A complex type of the model whose child classes are those of the 1999 format. The object is
-// the model's own complex type; only its class and its child class table differ.
-Ref<TXMLNode> CreateComplexTypeDef99(const NodeCreation& creation)
-{
-    NodeCreation ownClass = creation;
-    ownClass.nodeClass = &TXMLComplexTypeDef99Class;
-    Ref<TXMLNode> type = TXMLComplexTypeDefClass.Create(ownClass);
-    type->RegisterChildNodeClass(u"complexContent", nullptr);
-    type->RegisterChildNodeClass(u"simpleContent", nullptr);
-    type->RegisterChildNodeClass(u"element", &TXMLElementDefClass);
-    return type;
-}
-
 } // namespace
-
-const NodeClass TXMLComplexTypeDef99Class { "TXMLComplexTypeDef99", &TXMLComplexTypeDefClass, &CreateComplexTypeDef99 };
 
 Ref<IXMLSchemaDocument> Open1999SchemaDocument(const WideString& fileName)
 {

@@ -11,7 +11,8 @@ class AttributeHolder;
 
 // An attribute node. Attributes live in their element as slots (name and value); an Attr
 // object is made only when one is asked for, reads and writes the slot while it belongs to
-// the element, and keeps the value itself once it is taken off.
+// the element, and keeps the value itself once it is taken off. One that belongs to an
+// element goes as soon as nothing references it.
 class Attr final : public Named<Node>, public virtual IDOMAttr {
 public:
     XSDMILL_NODE_ALLOCATION_SIZE
@@ -55,13 +56,28 @@ private:
 };
 
 struct AttributeSlot {
+    AttributeSlot(const QualifiedName* slotName, CompactText slotValue, bool defaulted)
+        : name(slotName)
+        , value(std::move(slotValue))
+        , m_nodeAndDefaulted(defaulted ? DefaultedBit : 0)
+    {
+    }
+
     const QualifiedName* name;
     CompactText value;
+
     // Supplied by the document type's default rather than written in the document.
-    bool defaulted { false };
-    // One more than the place of the slot's Attr object among the holder's attribute nodes, or
-    // 0 while it has none. The place may have moved since; the name tells.
-    uint32_t node { 0 };
+    bool Defaulted() const { return m_nodeAndDefaulted & DefaultedBit; }
+    void SetDefaulted(bool defaulted) { m_nodeAndDefaulted = (m_nodeAndDefaulted & ~DefaultedBit) | (defaulted ? DefaultedBit : 0); }
+    // The slot's Attr object, while it has one.
+    Attr* Node() const { return reinterpret_cast<Attr*>(m_nodeAndDefaulted & ~DefaultedBit); }
+    void SetNode(Attr* node) { m_nodeAndDefaulted = reinterpret_cast<uintptr_t>(node) | (m_nodeAndDefaulted & DefaultedBit); }
+
+private:
+    // Both in one word, so that a slot takes three: node objects are aligned to words, which
+    // leaves the low bit free.
+    static constexpr uintptr_t DefaultedBit = 1;
+    uintptr_t m_nodeAndDefaulted;
 };
 
 // A node with an attribute map: an element, or a document type with its identifiers.
@@ -84,6 +100,9 @@ public:
     // Puts the attribute node in, replacing one of the same name (or namespace and local name
     // when `byNamespace`); answers the one replaced, taken off, or null.
     Ref<Attr> PutAttribute(Attr* attribute, bool byNamespace);
+    // Frees the Attr object of a slot once nothing references it: the slot holds all it
+    // knows, and another is made when one is asked for again.
+    void DropAttributeNode(Attr* attribute);
     // Takes the slot off and answers its Attr object, made for the purpose when `answerNode`.
     Ref<Attr> RemoveSlot(int index, bool answerNode = true);
     // Appends a slot without any check; the parser's way in.

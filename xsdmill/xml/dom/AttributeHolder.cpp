@@ -16,10 +16,7 @@ AttributeHolder::~AttributeHolder()
 
 Ref<IDOMNamedNodeMap> AttributeHolder::Attributes()
 {
-    auto& rare = Rare();
-    if (!rare.attributes)
-        rare.attributes = std::make_unique<AttributeMap>(*this);
-    return Ref<IDOMNamedNodeMap>(rare.attributes.get());
+    return AttributeMap::Make(*this);
 }
 
 void AttributeHolder::RenameInto(Document& target)
@@ -50,10 +47,10 @@ int AttributeHolder::FindSlotNS(WideStringView namespaceURI, WideStringView loca
 int AttributeHolder::FindSlotOf(const Attr& attribute) const
 {
     uint32_t hint = attribute.m_slotHint;
-    if (hint < m_slotCount && m_slots[hint].name == attribute.m_name)
+    if (hint < m_slotCount && m_slots[hint].Node() == &attribute)
         return static_cast<int>(hint);
     for (uint32_t i = 0; i < m_slotCount; ++i) {
-        if (m_slots[i].name == attribute.m_name) {
+        if (m_slots[i].Node() == &attribute) {
             attribute.m_slotHint = i;
             return static_cast<int>(i);
         }
@@ -63,20 +60,7 @@ int AttributeHolder::FindSlotOf(const Attr& attribute) const
 
 Attr* AttributeHolder::ExistingNodeAt(int index) const
 {
-    AttributeSlot& slot = m_slots[index];
-    if (!slot.node || !m_rare)
-        return nullptr;
-    const auto& nodes = m_rare->attributeNodes;
-    if (slot.node <= nodes.size() && nodes[slot.node - 1]->m_name == slot.name)
-        return nodes[slot.node - 1];
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        if (nodes[i]->m_name == slot.name) {
-            slot.node = static_cast<uint32_t>(i + 1);
-            return nodes[i];
-        }
-    }
-    slot.node = 0;
-    return nullptr;
+    return m_slots[index].Node();
 }
 
 Attr* AttributeHolder::AttributeNodeAt(int index)
@@ -88,9 +72,7 @@ Attr* AttributeHolder::AttributeNodeAt(int index)
     auto* attribute = MakeNode<Attr>(OwnerDocumentRef(), m_slots[index].name);
     LinkOwned(*attribute);
     attribute->m_slotHint = static_cast<uint32_t>(index);
-    auto& nodes = Rare().attributeNodes;
-    nodes.push_back(attribute);
-    m_slots[index].node = static_cast<uint32_t>(nodes.size());
+    m_slots[index].SetNode(attribute);
     return attribute;
 }
 
@@ -114,7 +96,7 @@ void AttributeHolder::AppendSlot(const QualifiedName* name, CompactText value, b
 {
     if (m_slotCount == m_slotCapacity)
         ReserveSlots(m_slotCount + 1);
-    new (&m_slots[m_slotCount]) AttributeSlot { name, std::move(value), defaulted, 0 };
+    new (&m_slots[m_slotCount]) AttributeSlot(name, std::move(value), defaulted);
     ++m_slotCount;
 }
 
@@ -131,17 +113,24 @@ void AttributeHolder::SetSlotValue(const QualifiedName* name, int index, WideStr
         slot.name = name;
     }
     slot.value.Assign(value);
-    slot.defaulted = false;
+    slot.SetDefaulted(false);
 }
 
 void AttributeHolder::Detach(Attr& attribute, AttributeSlot& slot)
 {
     attribute.m_value = slot.value;
-    attribute.m_valueDefaulted = slot.defaulted;
+    attribute.m_valueDefaulted = slot.Defaulted();
     UnlinkOwned(attribute);
-    slot.node = 0;
-    auto& nodes = Rare().attributeNodes;
-    nodes.erase(std::find(nodes.begin(), nodes.end(), &attribute));
+    slot.SetNode(nullptr);
+}
+
+void AttributeHolder::DropAttributeNode(Attr* attribute)
+{
+    int index = FindSlotOf(*attribute);
+    if (index >= 0)
+        m_slots[index].SetNode(nullptr);
+    UnlinkOwned(*attribute);
+    Free(attribute);
 }
 
 Ref<Attr> AttributeHolder::RemoveSlot(int index, bool answerNode)
@@ -168,21 +157,19 @@ Ref<Attr> AttributeHolder::PutAttribute(Attr* attribute, bool byNamespace)
     int index = byNamespace ? FindSlotNS(attribute->m_name->namespaceURI, attribute->m_name->localName)
                             : FindSlot(attribute->m_name->qualified);
     Ref<Attr> replaced;
-    AttributeSlot slot { attribute->m_name, std::move(attribute->m_value), attribute->m_valueDefaulted, 0 };
+    AttributeSlot slot(attribute->m_name, std::move(attribute->m_value), attribute->m_valueDefaulted);
     if (index >= 0) {
         replaced = AttributeNodeAt(index);
         Detach(*replaced, m_slots[index]);
         m_slots[index] = std::move(slot);
     } else {
-        AppendSlot(slot.name, std::move(slot.value), slot.defaulted);
+        AppendSlot(slot.name, std::move(slot.value), slot.Defaulted());
         index = AttributeCount() - 1;
     }
     attribute->m_value.Clear();
     LinkOwned(*attribute);
     attribute->m_slotHint = static_cast<uint32_t>(index);
-    auto& nodes = Rare().attributeNodes;
-    nodes.push_back(attribute);
-    m_slots[index].node = static_cast<uint32_t>(nodes.size());
+    m_slots[index].SetNode(attribute);
     return replaced;
 }
 
@@ -190,35 +177,35 @@ void AttributeHolder::CloneAttributesInto(AttributeHolder& copy, Document& targe
 {
     copy.ReserveSlots(m_slotCount);
     for (uint32_t i = 0; i < m_slotCount; ++i)
-        copy.AppendSlot(NameIn(target, m_slots[i].name), m_slots[i].value, m_slots[i].defaulted);
+        copy.AppendSlot(NameIn(target, m_slots[i].name), m_slots[i].value, m_slots[i].Defaulted());
 }
 
 void AttributeHolder::ReleaseOwned(std::vector<Node*>& unreferenced)
 {
     ContainerNode::ReleaseOwned(unreferenced);
-    if (!m_rare)
-        return;
-    // Attribute nodes referenced from outside keep their values and live on.
-    auto& nodes = Rare().attributeNodes;
-    for (Attr* attribute : nodes) {
-        int index = FindSlotOf(*attribute);
-        if (index >= 0) {
-            attribute->m_value = m_slots[index].value;
-            attribute->m_valueDefaulted = m_slots[index].defaulted;
-            m_slots[index].node = 0;
-        }
+    // Attribute nodes referenced from outside keep their values and live on; the others are
+    // about to go and need none.
+    for (uint32_t i = 0; i < m_slotCount; ++i) {
+        AttributeSlot& slot = m_slots[i];
+        Attr* attribute = slot.Node();
+        slot.SetNode(nullptr);
+        if (!attribute)
+            continue;
         UnlinkOwned(*attribute);
-        if (attribute->RefCount() == 0)
+        if (attribute->RefCount() == 0) {
             unreferenced.push_back(attribute);
+            continue;
+        }
+        attribute->m_value = slot.value;
+        attribute->m_valueDefaulted = slot.Defaulted();
     }
-    nodes.clear();
 }
 
 void AttributeHolder::CollectOwned(std::vector<Node*>& out) const
 {
     ContainerNode::CollectOwned(out);
-    if (m_rare) {
-        for (Attr* attribute : m_rare->attributeNodes)
+    for (uint32_t i = 0; i < m_slotCount; ++i) {
+        if (Attr* attribute = m_slots[i].Node())
             out.push_back(attribute);
     }
 }

@@ -23,13 +23,33 @@ Document::~Document() = default;
 void Document::NodeUnreferenced()
 {
     if (--m_nodeReferences == 0 && RefCount() == 0)
-        DestroyTree(this);
+        DestroyWhole();
 }
 
 void Document::LastReferenceGone()
 {
     if (m_nodeReferences == 0)
+        DestroyWhole();
+}
+
+void Document::DestroyWhole()
+{
+    // With an arena of its own, the nodes' memory goes with it: they are destructed in one walk
+    // that unlinks nothing and gives nothing back block by block. Nothing outside references a
+    // node, so nothing lives on.
+    if (m_arena->RefCount() != 1 || !m_borrowedArenas.empty()) {
         DestroyTree(this);
+        return;
+    }
+    std::vector<Node*> pending;
+    CollectOwned(pending);
+    while (!pending.empty()) {
+        Node* node = pending.back();
+        pending.pop_back();
+        node->CollectOwned(pending);
+        Destruct(node);
+    }
+    delete this;
 }
 
 void Document::Adopt(Node* root)

@@ -6,6 +6,7 @@
 
 namespace xsdmill::dom {
 
+class AttributeMap;
 class DocumentType;
 class Element;
 
@@ -102,6 +103,8 @@ public:
     // Engine internals.
     NameTable& Names() { return m_names; }
     NodeArena& Arena() { return *m_arena; }
+    // The attribute maps of this document's nodes that live, linked through the maps.
+    AttributeMap*& LiveAttributeMaps() { return m_liveAttributeMaps; }
     // Called when a node of this document gains its first reference or loses its last.
     void NodeReferenced() { ++m_nodeReferences; }
     void NodeUnreferenced();
@@ -120,12 +123,15 @@ public:
 
 private:
     bool FinishLoad(bool loaded);
+    // Destroys this document and every node of it, once nothing references any.
+    void DestroyWhole();
 
     NameTable m_names;
     Ref<NodeArena> m_arena;
     // Arenas of other documents whose nodes moved here.
     std::vector<Ref<NodeArena>> m_borrowedArenas;
     int m_nodeReferences { 0 };
+    AttributeMap* m_liveAttributeMaps { nullptr };
     bool m_async { false };
     bool m_preserveWhiteSpace { false };
     bool m_resolveExternals { false };

@@ -109,6 +109,8 @@ void Node::Release()
     Document* document = m_document;
     if (!m_parent)
         DestroyTree(this);
+    else if (m_kind == ATTRIBUTE_NODE)
+        static_cast<AttributeHolder*>(m_parent)->DropAttributeNode(static_cast<Attr*>(this));
     document->NodeUnreferenced();
 }
 
@@ -140,6 +142,15 @@ void Node::Free(Node* node)
     size_t size = node->AllocationSize();
     node->~Node();
     arena.Deallocate(node, size);
+}
+
+void Node::Destruct(Node* node)
+{
+    if (node->m_rare) {
+        node->m_rare->~NodeRareData();
+        node->m_rare = nullptr;
+    }
+    node->~Node();
 }
 
 Document& Node::OwnerDocumentRef()

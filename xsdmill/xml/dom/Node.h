@@ -135,6 +135,8 @@ public:
     // are detached and live on. Never recurses.
     static void DestroyTree(Node* root);
     static void Free(Node* node);
+    // Runs the destructor alone, for a node whose memory goes with its arena.
+    static void Destruct(Node* node);
 
 protected:
     Node(Document* document, DOMNodeType kind);

@@ -94,11 +94,50 @@ Ref<IDOMNode> NamedChainMap::RemoveNamedItemNS(const WideString&, const WideStri
     throw DOMException(WideString(Messages::ReadOnlyMap));
 }
 
+AttributeMap::AttributeMap(AttributeHolder& owner, Document& arenaDocument)
+    : m_owner(&owner)
+    , m_arenaDocument(&arenaDocument)
+{
+}
+
+AttributeMap::~AttributeMap() = default;
+
+Ref<AttributeMap> AttributeMap::Make(AttributeHolder& owner)
+{
+    Document& document = owner.OwnerDocumentRef();
+    AttributeMap*& live = document.LiveAttributeMaps();
+    for (AttributeMap* map = live; map; map = map->m_nextLive) {
+        if (map->m_owner.get() == &owner)
+            return Ref<AttributeMap>(map);
+    }
+    void* memory = document.Arena().Allocate(sizeof(AttributeMap));
+    auto* map = new (memory) AttributeMap(owner, document);
+    map->m_nextLive = live;
+    live = map;
+    return Ref<AttributeMap>(map);
+}
+
+void AttributeMap::Release()
+{
+    if (--m_refCount > 0)
+        return;
+    for (AttributeMap** link = &m_arenaDocument->LiveAttributeMaps(); *link; link = &(*link)->m_nextLive) {
+        if (*link == this) {
+            *link = m_nextLive;
+            break;
+        }
+    }
+    // The arena's document goes last: the memory is given back while it surely lives.
+    Ref<Document> document = std::move(m_arenaDocument);
+    this->~AttributeMap();
+    document->Arena().Deallocate(this, sizeof(AttributeMap));
+}
+
 Ref<IDOMNode> AttributeMap::NodeAt(int index)
 {
-    if (index < 0 || index >= m_owner.AttributeCount())
+    if (index < 0 || index >= m_owner->AttributeCount())
         return nullptr;
-    return Ref<IDOMNode>(m_owner.AttributeNodeAt(index));
+    return Ref<IDOMNode>(m_owner->AttributeNodeAt(index));
 }
 
 Ref<IDOMNode> AttributeMap::Item(int index)
@@ -108,19 +147,19 @@ Ref<IDOMNode> AttributeMap::Item(int index)
 
 Ref<IDOMNode> AttributeMap::GetNamedItem(const WideString& name)
 {
-    return NodeAt(m_owner.FindSlot(name));
+    return NodeAt(m_owner->FindSlot(name));
 }
 
 Ref<IDOMNode> AttributeMap::GetNamedItemNS(const WideString& namespaceURI, const WideString& localName)
 {
-    return NodeAt(m_owner.FindSlotNS(namespaceURI, localName));
+    return NodeAt(m_owner->FindSlotNS(namespaceURI, localName));
 }
 
 AttributeHolder& AttributeMap::Writable()
 {
-    if (m_owner.Kind() != ELEMENT_NODE)
+    if (m_owner->Kind() != ELEMENT_NODE)
         throw DOMException(WideString(Messages::ReadOnlyMap));
-    return m_owner;
+    return *m_owner;
 }
 
 namespace {
@@ -202,9 +241,5 @@ Ref<StaticNodeList> ElementsByTagNameNS(Node& root, WideStringView namespaceURI,
         return (anyNamespace || element.m_name->namespaceURI == namespaceURI) && (anyName || element.m_name->localName == localName);
     });
 }
-
-} // namespace xsdmill::dom
-
-namespace xsdmill::dom {
 
 } // namespace xsdmill::dom

@@ -1,7 +1,8 @@
 #pragma once
 
-// The node lists and named node maps the engine hands out. A node's child list and its maps
-// are made once and live as long as the node: their reference counts are the node's.
+// The node lists and named node maps the engine hands out. A node's child list and the maps of
+// a document type are made once and live as long as the node: their reference counts are the
+// node's. An attribute map is made for each request.
 
 #include "xsdmill/xml/dom/Attr.h"
 
@@ -42,18 +43,19 @@ public:
     std::vector<Ref<Node>> m_nodes;
 };
 
-// The attributes of an element or document type, by name.
+// The attributes of an element or document type, by name. A map is made when one is asked
+// for and none of the owner lives, and it holds its owner: most elements are asked once, and
+// many have no attributes at all, so keeping a map with every element would cost more than
+// making one. Asked again while it lives, the owner answers the same map.
 class AttributeMap final : public IDOMNamedNodeMap {
 public:
-    explicit AttributeMap(AttributeHolder& owner)
-        : m_owner(owner)
-    {
-    }
-    void AddRef() override { m_owner.AddRef(); }
-    void Release() override { m_owner.Release(); }
+    static Ref<AttributeMap> Make(AttributeHolder& owner);
+
+    void AddRef() override { ++m_refCount; }
+    void Release() override;
 
     Ref<IDOMNode> Item(int index) override;
-    int Length() override { return m_owner.AttributeCount(); }
+    int Length() override { return m_owner->AttributeCount(); }
     Ref<IDOMNode> GetNamedItem(const WideString& name) override;
     Ref<IDOMNode> SetNamedItem(IDOMNode* node) override;
     Ref<IDOMNode> RemoveNamedItem(const WideString& name) override;
@@ -62,10 +64,19 @@ public:
     Ref<IDOMNode> RemoveNamedItemNS(const WideString& namespaceURI, const WideString& localName) override;
 
 private:
+    // Made in the arena of the owner's document, which the map holds, since the owner may move
+    // to another document while the map lives.
+    AttributeMap(AttributeHolder& owner, Document& arenaDocument);
+    ~AttributeMap() override;
+
     AttributeHolder& Writable();
     Ref<IDOMNode> NodeAt(int index);
 
-    AttributeHolder& m_owner;
+    Ref<AttributeHolder> m_owner;
+    Ref<Document> m_arenaDocument;
+    // The next of the document's live maps (there are seldom more than a few).
+    AttributeMap* m_nextLive { nullptr };
+    int m_refCount { 0 };
 };
 
 // The entities or notations of a document type: read only.
@@ -99,9 +110,6 @@ struct NodeRareData {
     {
     }
     ChildNodeList childNodes;
-    std::unique_ptr<AttributeMap> attributes;
-    // The Attr objects made for an attribute holder's slots.
-    std::vector<Attr*> attributeNodes;
     std::unique_ptr<NamedChainMap> entities;
     std::unique_ptr<NamedChainMap> notations;
 };

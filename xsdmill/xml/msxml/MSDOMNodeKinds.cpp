@@ -2,6 +2,8 @@
 
 #include "xsdmill/xml/msxml/MSDOMWrappers.h"
 
+#include "xsdmill/xml/idom/Namespaces.h"
+
 namespace xsdmill {
 
 TMSDOMCharacterData::TMSDOMCharacterData(IXMLDOMNode* node)
@@ -135,6 +137,38 @@ WideString TMSDOMElement::TagName()
     return name.Text();
 }
 
+static bool IsNamespaceDeclaration(const WideString& namespaceURI, const WideString& qualifiedName)
+{
+    return namespaceURI == XmlnsNamespaceURI || qualifiedName == u"xmlns" || qualifiedName.starts_with(u"xmlns:");
+}
+
+// Whether the element already carries the declaration `name` of `namespaceURI`. Wine's MSXML
+// gives every element made with a namespace a declaration of its own, which it answers by name
+// for a prefix but not for the default namespace, and it writes a declaration set again beside
+// its own rather than in its place: the element would then declare the same name twice.
+bool TMSDOMElement::CarriesDeclaration(const WideString& name, const WideString& namespaceURI)
+{
+    ComVariant current;
+    if (Call(m_element)->getAttribute(Bstr(name), current.Out()) == S_OK && current.get().vt == VT_BSTR)
+        return current.Text("getAttribute") == namespaceURI;
+    return name == u"xmlns" && Prefix().empty() && NamespaceURI() == namespaceURI && VendorDeclaresOwnNamespaces();
+}
+
+// Asked of a prefixed element made for the purpose, as the vendor may answer no declaration of
+// the default namespace by name even where it keeps one.
+bool TMSDOMElement::VendorDeclaresOwnNamespaces()
+{
+    ComRef<IXMLDOMDocument> document;
+    Check(Call(m_element)->get_ownerDocument(document.Out()), "ownerDocument");
+    if (!document)
+        return false;
+    ComRef<IXMLDOMNode> node;
+    Check(Call(document)->createNode(ComVariant::FromInteger(NODE_ELEMENT).get(), Bstr(u"p:probe"), Bstr(u"urn:probe"), node.Out()), "createNode");
+    auto probe = ComQuery<IXMLDOMElement>(node.get(), IID_IXMLDOMElement);
+    ComVariant declared;
+    return probe && Call(probe)->getAttribute(Bstr(u"xmlns:p"), declared.Out()) == S_OK && declared.get().vt == VT_BSTR && declared.Text("getAttribute") == u"urn:probe";
+}
+
 WideString TMSDOMElement::GetAttribute(const WideString& name)
 {
     // A missing attribute answers Null, which reads as empty text.
@@ -143,8 +177,12 @@ WideString TMSDOMElement::GetAttribute(const WideString& name)
     return value.Text("getAttribute");
 }
 
+// Setting a declaration to what it already is changes nothing, and spares a second copy of it
+// in the saved text where the vendor keeps one of its own.
 void TMSDOMElement::SetAttribute(const WideString& name, const WideString& value)
 {
+    if (IsNamespaceDeclaration(u"", name) && CarriesDeclaration(name, value))
+        return;
     Check(Call(m_element)->setAttribute(Bstr(name), ComVariant::FromText(value).get()), "setAttribute");
 }
 
@@ -191,6 +229,8 @@ WideString TMSDOMElement::GetAttributeNS(const WideString& namespaceURI, const W
 
 void TMSDOMElement::SetAttributeNS(const WideString& namespaceURI, const WideString& qualifiedName, const WideString& value)
 {
+    if (IsNamespaceDeclaration(namespaceURI, qualifiedName) && CarriesDeclaration(qualifiedName, value))
+        return;
     ComRef<IXMLDOMDocument> document;
     Check(Call(m_element)->get_ownerDocument(document.Out()), "ownerDocument");
     if (!document)

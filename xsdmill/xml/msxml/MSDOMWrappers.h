@@ -216,6 +216,8 @@ public:
 
 private:
     ComRef<IXMLDOMNamedNodeMap> AttributeMap();
+    bool CarriesDeclaration(const WideString& name, const WideString& namespaceURI);
+    bool VendorDeclaresOwnNamespaces();
 
     ComRef<IXMLDOMElement> m_element;
 };
