@@ -10,6 +10,7 @@
 #include "xsdmill/xml/idom/DOMVendor.h"
 
 #include <algorithm>
+#include <span>
 #include <typeinfo>
 
 namespace xsdmill {
@@ -563,7 +564,9 @@ Ref<IXMLNode> TXMLNode::AppendElementNS(const WideString& tag, const WideString&
     WideString qualifiedName;
     WideString prefix;
     if (declaration) {
-        qualifiedName = PrefixedName(tag, namespaceURI);
+        // PrefixedName would look the declaration up again.
+        WideString declaredPrefix = document && document->Options().Has(doAutoPrefix) && !HasPrefix(tag) ? declaration->LocalPart() : WideString();
+        qualifiedName = declaredPrefix.empty() ? tag : JoinQualifiedName(declaredPrefix, tag);
     } else if (HasPrefix(tag)) {
         qualifiedName = tag;
         prefix = PrefixOf(tag);
@@ -619,7 +622,7 @@ Ref<IXMLNode> TXMLNode::LookupNamespaceDeclaration(const WideString& namespaceUR
         for (int i = 0; i < count; ++i) {
             auto attribute = attributes->At(i);
             auto dom = attribute->UnderlyingNode();
-            if (SameNamespaceText(dom->NodeValue(), namespaceURI) && dom->Prefix() == u"xmlns")
+            if (dom->Prefix() == u"xmlns" && SameNamespaceText(dom->NodeValue(), namespaceURI))
                 return attribute;
         }
     }
@@ -777,9 +780,13 @@ Ref<TXMLNode> TXMLNode::WrapChild(IDOMNode* node)
         return host->WrapChild(node);
     auto* document = DocumentObject();
     const NodeClass* nodeClass = document ? document->ClassForNode(node) : nullptr;
-    if (!nodeClass && m_extras) {
+    if (!nodeClass && m_extras && !m_extras->childClasses.empty()) {
+        // NodeMatchesName for each entry, with the node's names read once.
+        WideString namespaceURI = node->NamespaceURI();
+        WideString nodeName = node->NodeName();
+        WideString localName = node->LocalName();
         for (auto& entry : m_extras->childClasses) {
-            if (NodeMatchesName(node, entry.tag, entry.namespaceURI)) {
+            if (SameNamespaceText(namespaceURI, entry.namespaceURI) && (nodeName == entry.tag || localName == entry.tag)) {
                 nodeClass = entry.nodeClass;
                 break;
             }
@@ -944,7 +951,20 @@ void TXMLNode::PassToHostedNodes(bool attributes, TNodeListOperation operation, 
 {
     if (!m_extras || m_extras->hostedNodes.empty())
         return;
-    std::vector<Ref<TXMLNode>> hosted(m_extras->hostedNodes.begin(), m_extras->hostedNodes.end());
+    // Held for the calls, which may change the hosted nodes; a node hosts only a few, so they
+    // are held on the stack.
+    constexpr size_t HeldOnStack = 8;
+    Ref<TXMLNode> onStack[HeldOnStack];
+    std::vector<Ref<TXMLNode>> onHeap;
+    std::span<Ref<TXMLNode>> hosted;
+    auto& current = m_extras->hostedNodes;
+    if (current.size() <= HeldOnStack) {
+        std::copy(current.begin(), current.end(), onStack);
+        hosted = std::span(onStack, current.size());
+    } else {
+        onHeap.assign(current.begin(), current.end());
+        hosted = onHeap;
+    }
     for (auto& h : hosted) {
         if (!h->m_extras)
             continue;
@@ -967,9 +987,10 @@ void TXMLNode::ChildListChanged(IXMLNodeList* list, TNodeListOperation operation
             auto dom = node->UnderlyingNode();
             long long index = indexOrName.AsInteger();
             if (index >= 0) {
-                auto children = m_domNode->ChildNodes();
-                if (index < children->Length()) {
-                    m_domNode->InsertBefore(dom, children->Item(static_cast<int>(index)));
+                // The list holds the DOM children one to one and has not changed yet: its
+                // count and entries cost nothing, where a DOM child list may count its chain.
+                if (index < list->Count()) {
+                    m_domNode->InsertBefore(dom, list->At(static_cast<int>(index))->UnderlyingNode());
                 } else {
                     m_domNode->AppendChild(dom);
                 }

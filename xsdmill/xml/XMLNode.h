@@ -1,5 +1,6 @@
 #pragma once
 
+#include "xsdmill/base/CachedCast.h"
 #include "xsdmill/xml/NodeListSlot.h"
 #include "xsdmill/xml/WeakLink.h"
 #include "xsdmill/xml/XMLInterfaces.h"
@@ -195,6 +196,6 @@ extern const NodeClass TXMLNodeClass;
 Ref<TXMLNode> CreateNodeObject(const NodeClass* nodeClass, NodeCreation creation);
 
 // The node object behind an interface of this layer, or null.
-inline TXMLNode* NodeObject(IXMLNode* node) { return dynamic_cast<TXMLNode*>(node); }
+inline TXMLNode* NodeObject(IXMLNode* node) { return CachedDynamicCast<TXMLNode>(node); }
 
 } // namespace xsdmill

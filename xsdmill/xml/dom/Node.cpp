@@ -1,5 +1,6 @@
 #include "xsdmill/xml/dom/Node.h"
 
+#include "xsdmill/base/CachedCast.h"
 #include "xsdmill/xml/dom/CharacterData.h"
 #include "xsdmill/xml/dom/Document.h"
 #include "xsdmill/xml/dom/DocumentType.h"
@@ -60,7 +61,7 @@ Node* ToNodeOrNull(IDOMNode* node)
 {
     if (!node)
         return nullptr;
-    auto* engineNode = dynamic_cast<Node*>(node);
+    auto* engineNode = CachedDynamicCast<Node>(node);
     if (!engineNode)
         throw DOMException(Format(Messages::ForeignNode, VendorName));
     return engineNode;
