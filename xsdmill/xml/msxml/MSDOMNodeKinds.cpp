@@ -3,6 +3,7 @@
 #include "xsdmill/xml/msxml/MSDOMWrappers.h"
 
 #include "xsdmill/xml/idom/Namespaces.h"
+#include "xsdmill/xml/msxml/MSDOMDeclarations.h"
 
 namespace xsdmill {
 
@@ -88,6 +89,16 @@ TMSDOMAttr::TMSDOMAttr(IXMLDOMNode* node)
 {
 }
 
+// Wine's MSXML answers no namespace for a declaration it parsed, and "xmlns" for one it made;
+// Microsoft's answers the namespace of declarations.
+WideString TMSDOMAttr::NamespaceURI()
+{
+    WideString namespaceURI = TMSDOMNode::NamespaceURI();
+    if ((namespaceURI.empty() || namespaceURI == u"xmlns") && IsNamespaceDeclarationName(Name()))
+        return XmlnsNamespaceURI;
+    return namespaceURI;
+}
+
 WideString TMSDOMAttr::Name()
 {
     BstrResult name;
@@ -139,7 +150,7 @@ WideString TMSDOMElement::TagName()
 
 static bool IsNamespaceDeclaration(const WideString& namespaceURI, const WideString& qualifiedName)
 {
-    return namespaceURI == XmlnsNamespaceURI || qualifiedName == u"xmlns" || qualifiedName.starts_with(u"xmlns:");
+    return namespaceURI == XmlnsNamespaceURI || IsNamespaceDeclarationName(qualifiedName);
 }
 
 // Whether the element already carries the declaration `name` of `namespaceURI`. Wine's MSXML
@@ -174,6 +185,10 @@ WideString TMSDOMElement::GetAttribute(const WideString& name)
     // A missing attribute answers Null, which reads as empty text.
     ComVariant value;
     Check(Call(m_element)->getAttribute(Bstr(name), value.Out()), "getAttribute");
+    if (value.get().vt == VT_NULL && IsNamespaceDeclarationName(name)) {
+        auto declaration = Attributes()->GetNamedItem(name);
+        return declaration ? declaration->NodeValue() : WideString();
+    }
     return value.Text("getAttribute");
 }
 
@@ -195,6 +210,8 @@ Ref<IDOMAttr> TMSDOMElement::GetAttributeNode(const WideString& name)
 {
     ComRef<IXMLDOMAttribute> attribute;
     Check(Call(m_element)->getAttributeNode(Bstr(name), attribute.Out()), "getAttributeNode");
+    if (!attribute && IsNamespaceDeclarationName(name))
+        return Query<IDOMAttr>(Attributes()->GetNamedItem(name));
     return WrapMSXMLNodeAs<IDOMAttr>(attribute.get());
 }
 
@@ -262,9 +279,9 @@ void TMSDOMElement::RemoveAttributeNS(const WideString& namespaceURI, const Wide
 
 Ref<IDOMAttr> TMSDOMElement::GetAttributeNodeNS(const WideString& namespaceURI, const WideString& localName)
 {
-    ComRef<IXMLDOMNode> node;
-    Check(Call(AttributeMap())->getQualifiedItem(Bstr(localName), Bstr(namespaceURI), node.Out()), "getQualifiedItem");
-    return WrapMSXMLNodeAs<IDOMAttr>(node.get());
+    if (!Attributes())
+        throw EInterfaceNotSupported();
+    return Query<IDOMAttr>(Attributes()->GetNamedItemNS(namespaceURI, localName));
 }
 
 Ref<IDOMAttr> TMSDOMElement::SetAttributeNodeNS(IDOMAttr* attribute)
