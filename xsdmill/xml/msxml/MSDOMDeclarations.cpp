@@ -18,8 +18,13 @@ static std::optional<WideString> DeclaredDefaultNamespace(IXMLDOMNode* element)
         Check(Call(element)->get_namespaceURI(namespaceURI.Out()), "namespaceURI");
         return namespaceURI.Text();
     }
+    // The text of a shallow copy is the start tag alone, however large the element's content.
+    ComRef<IXMLDOMNode> copy;
+    Check(Call(element)->cloneNode(VARIANT_FALSE, copy.Out()), "cloneNode");
+    if (!copy)
+        return std::nullopt;
     BstrResult xml;
-    Check(Call(element)->get_xml(xml.Out()), "xml");
+    Check(Call(copy)->get_xml(xml.Out()), "xml");
     return StartTagAttributeValue(xml.Text(), u"xmlns");
 }
 

@@ -16,8 +16,8 @@ bool IsNamespaceDeclarationName(WideStringView qualifiedName);
 
 // A free attribute node "xmlns" of the element's owner document whose value is the default
 // namespace the element declares; empty when the element declares none. The element's own
-// namespace is the declared one when the element is unprefixed; a prefixed element's start tag
-// is read from its xml text.
+// namespace is the declared one when the element is unprefixed; the start tag of a prefixed
+// element is read from the xml text of a shallow copy.
 ComRef<IXMLDOMNode> DefaultDeclarationStandIn(IXMLDOMNode* element);
 
 } // namespace xsdmill
