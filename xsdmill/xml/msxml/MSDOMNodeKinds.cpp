@@ -154,30 +154,13 @@ static bool IsNamespaceDeclaration(const WideString& namespaceURI, const WideStr
 }
 
 // Whether the element already carries the declaration `name` of `namespaceURI`. Wine's MSXML
-// gives every element made with a namespace a declaration of its own, which it answers by name
-// for a prefix but not for the default namespace, and it writes a declaration set again beside
-// its own rather than in its place: the element would then declare the same name twice.
+// gives every element made with a namespace a declaration of its own, and it writes a
+// declaration set again beside its own rather than in its place: the element would then
+// declare the same name twice.
 bool TMSDOMElement::CarriesDeclaration(const WideString& name, const WideString& namespaceURI)
 {
-    ComVariant current;
-    if (Call(m_element)->getAttribute(Bstr(name), current.Out()) == S_OK && current.get().vt == VT_BSTR)
-        return current.Text("getAttribute") == namespaceURI;
-    return name == u"xmlns" && Prefix().empty() && NamespaceURI() == namespaceURI && VendorDeclaresOwnNamespaces();
-}
-
-// Asked of a prefixed element made for the purpose, as the vendor may answer no declaration of
-// the default namespace by name even where it keeps one.
-bool TMSDOMElement::VendorDeclaresOwnNamespaces()
-{
-    ComRef<IXMLDOMDocument> document;
-    Check(Call(m_element)->get_ownerDocument(document.Out()), "ownerDocument");
-    if (!document)
-        return false;
-    ComRef<IXMLDOMNode> node;
-    Check(Call(document)->createNode(ComVariant::FromInteger(NODE_ELEMENT).get(), Bstr(u"p:probe"), Bstr(u"urn:probe"), node.Out()), "createNode");
-    auto probe = ComQuery<IXMLDOMElement>(node.get(), IID_IXMLDOMElement);
-    ComVariant declared;
-    return probe && Call(probe)->getAttribute(Bstr(u"xmlns:p"), declared.Out()) == S_OK && declared.get().vt == VT_BSTR && declared.Text("getAttribute") == u"urn:probe";
+    auto declaration = GetAttributeNode(name);
+    return declaration && declaration->Value() == namespaceURI;
 }
 
 WideString TMSDOMElement::GetAttribute(const WideString& name)

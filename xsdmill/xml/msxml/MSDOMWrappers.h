@@ -224,7 +224,6 @@ public:
 private:
     ComRef<IXMLDOMNamedNodeMap> AttributeMap();
     bool CarriesDeclaration(const WideString& name, const WideString& namespaceURI);
-    bool VendorDeclaresOwnNamespaces();
 
     ComRef<IXMLDOMElement> m_element;
 };
