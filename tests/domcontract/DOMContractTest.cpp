@@ -644,14 +644,15 @@ TEST_F(DOMContract, ParsedNamesCarryTheirNamespaces)
 // by name, and by the xmlns namespace, whether the element is in the default namespace or not.
 struct ParsedDeclarations {
     const char* name;
-    const char16_t* text;
-    int attributeCount;
+    const char16_t* text; // the element asked is the root's first child when the root is "o"
+    std::string declaredDefault;
 };
 
 const ParsedDeclarations ParsedDeclarationCases[] = {
-    { "an element in the default namespace", u"<r xmlns='urn:x' xmlns:p='urn:p' a='1'/>", 3 },
-    { "a prefixed element", u"<p:r xmlns:p='urn:p' a='1'\n\t xmlns\r\n= \"urn:x\"/>", 3 },
-    { "the default namespace undeclared", u"<o xmlns='urn:o' xmlns:p='urn:p'><r xmlns='' xmlns:p='urn:p' a='1'/></o>", 3 },
+    { "an element in the default namespace", u"<r xmlns='urn:x' xmlns:p='urn:p' a='1'/>", "urn:x" },
+    { "a prefixed element", u"<p:r xmlns:p='urn:p' a='1'\n\t xmlns\r\n= \"urn:x\"/>", "urn:x" },
+    { "a prefixed element inside another", u"<p:o xmlns:p='urn:p'><p:r a='1' xmlns:p='urn:p' xmlns='urn:x'/></p:o>", "urn:x" },
+    { "the default namespace undeclared", u"<o xmlns='urn:o' xmlns:p='urn:p'><r xmlns='' xmlns:p='urn:p' a='1'/></o>", "" },
 };
 
 TEST_F(DOMContract, ParsedNamespaceDeclarationsAreAttributes)
@@ -662,9 +663,9 @@ TEST_F(DOMContract, ParsedNamespaceDeclarationsAreAttributes)
         auto root = parsed->DocumentElement();
         auto element = Query<IDOMElement>(root->LocalName() == u"o" ? root->FirstChild() : Ref<IDOMNode>(root));
         ASSERT_TRUE(element);
-        const std::string declared = root == element ? "urn:x" : "";
+        const std::string& declared = parsedCase.declaredDefault;
         auto map = element->Attributes();
-        ASSERT_EQ(map->Length(), parsedCase.attributeCount);
+        ASSERT_EQ(map->Length(), 3);
         std::map<std::string, std::string> listed;
         for (int i = 0; i < map->Length(); ++i) {
             auto attribute = map->Item(i);
