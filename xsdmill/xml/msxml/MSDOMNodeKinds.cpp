@@ -159,8 +159,13 @@ static bool IsNamespaceDeclaration(const WideString& namespaceURI, const WideStr
 // declare the same name twice.
 bool TMSDOMElement::CarriesDeclaration(const WideString& name, const WideString& namespaceURI)
 {
-    auto declaration = GetAttributeNode(name);
-    return declaration && declaration->Value() == namespaceURI;
+    // A name MSXML refuses is left for the setting itself to report.
+    try {
+        auto declaration = GetAttributeNode(name);
+        return declaration && declaration->Value() == namespaceURI;
+    } catch (const EOleError&) {
+        return false;
+    }
 }
 
 WideString TMSDOMElement::GetAttribute(const WideString& name)
