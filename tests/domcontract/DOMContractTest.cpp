@@ -11,6 +11,7 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
@@ -639,10 +640,80 @@ TEST_F(DOMContract, ParsedNamesCarryTheirNamespaces)
     EXPECT_EQ(U8(item->LocalName()), "item");
 }
 
+// The namespace declarations of a parsed element are attributes like the others: in the map,
+// by name, and by the xmlns namespace, whether the element is in the default namespace or not.
+struct ParsedDeclarations {
+    const char* name;
+    const char16_t* text; // the element asked is the root's first child when the root is "o"
+    std::string declaredDefault;
+};
+
+const ParsedDeclarations ParsedDeclarationCases[] = {
+    { "an element in the default namespace", u"<r xmlns='urn:x' xmlns:p='urn:p' a='1'/>", "urn:x" },
+    { "a prefixed element", u"<p:r xmlns:p='urn:p' a='1'\n\t xmlns\r\n= \"urn:x\"/>", "urn:x" },
+    { "a prefixed element inside another", u"<p:o xmlns:p='urn:p'><p:r a='1' xmlns:p='urn:p' xmlns='urn:x'/></p:o>", "urn:x" },
+    { "the default namespace undeclared", u"<o xmlns='urn:o' xmlns:p='urn:p'><r xmlns='' xmlns:p='urn:p' a='1'/></o>", "" },
+};
+
+TEST_F(DOMContract, ParsedNamespaceDeclarationsAreAttributes)
+{
+    for (auto& parsedCase : ParsedDeclarationCases) {
+        SCOPED_TRACE(parsedCase.name);
+        auto parsed = Parse(parsedCase.text);
+        auto root = parsed->DocumentElement();
+        auto element = Query<IDOMElement>(root->LocalName() == u"o" ? root->FirstChild() : Ref<IDOMNode>(root));
+        ASSERT_TRUE(element);
+        const std::string& declared = parsedCase.declaredDefault;
+        auto map = element->Attributes();
+        ASSERT_EQ(map->Length(), 3);
+        std::map<std::string, std::string> listed;
+        for (int i = 0; i < map->Length(); ++i) {
+            auto attribute = map->Item(i);
+            ASSERT_TRUE(attribute);
+            listed[U8(attribute->NodeName())] = U8(attribute->NodeValue());
+            if (U8(attribute->NodeName()).starts_with("xmlns")) {
+                EXPECT_EQ(U8(attribute->NamespaceURI()), U8(XmlnsNamespaceURI)) << U8(attribute->NodeName());
+            }
+        }
+        EXPECT_EQ(listed, (std::map<std::string, std::string> { { "a", "1" }, { "xmlns", declared }, { "xmlns:p", "urn:p" } }));
+
+        auto byName = map->GetNamedItem(u"xmlns");
+        ASSERT_TRUE(byName);
+        EXPECT_EQ(U8(byName->NodeValue()), declared);
+        ASSERT_TRUE(map->GetNamedItem(u"xmlns:p"));
+        EXPECT_EQ(U8(map->GetNamedItem(u"xmlns:p")->NodeValue()), "urn:p");
+        EXPECT_FALSE(map->GetNamedItem(u"xmlns:q"));
+        EXPECT_TRUE(element->HasAttribute(u"xmlns"));
+        EXPECT_EQ(U8(element->GetAttribute(u"xmlns")), declared);
+        EXPECT_EQ(U8(element->GetAttribute(u"xmlns:p")), "urn:p");
+        auto node = element->GetAttributeNode(u"xmlns");
+        ASSERT_TRUE(node);
+        EXPECT_EQ(U8(node->Name()), "xmlns");
+        EXPECT_EQ(U8(node->Value()), declared);
+        auto qualified = map->GetNamedItemNS(XmlnsNamespaceURI, u"xmlns");
+        ASSERT_TRUE(qualified);
+        EXPECT_EQ(U8(qualified->NodeValue()), declared);
+        EXPECT_EQ(U8(element->GetAttributeNS(XmlnsNamespaceURI, u"p")), "urn:p");
+    }
+}
+
+// An element that declares no default namespace answers none, whatever its own namespace.
+TEST_F(DOMContract, AnUndeclaredDefaultNamespaceIsNoAttribute)
+{
+    auto parsed = Parse(u"<r xmlns='urn:x'><c a='1'/></r>");
+    auto child = Query<IDOMElement>(parsed->DocumentElement()->FirstChild());
+    ASSERT_TRUE(child);
+    EXPECT_EQ(U8(child->NamespaceURI()), "urn:x");
+    EXPECT_EQ(child->Attributes()->Length(), 1);
+    EXPECT_FALSE(child->HasAttribute(u"xmlns"));
+    EXPECT_FALSE(child->Attributes()->GetNamedItem(u"xmlns"));
+    EXPECT_EQ(U8(child->GetAttribute(u"xmlns")), "");
+}
+
 // A tree made in memory whose root is declared explicitly, as the document layer declares it,
 // saves text that loads again, with the declaration still answered by name before and after.
-// (Wine's MSXML answers no default declaration by name, nor one of another prefix made in
-// memory: those are looked up by name on the other vendors alone.)
+// (Wine's MSXML answers no declaration of another prefix made in memory: that one is looked up
+// by name on the other vendors alone.)
 struct DeclaredTree {
     const char* name;
     const char16_t* rootName;
@@ -656,8 +727,8 @@ struct DeclaredTree {
 const DeclaredTree DeclaredTrees[] = {
     { "the root's own prefix", u"xs:schema", u"xmlns:xs", u"http://www.w3.org/2001/XMLSchema", u"xs:element", true, false },
     { "the root's own prefix, by name", u"xs:schema", u"xmlns:xs", u"http://www.w3.org/2001/XMLSchema", u"xs:element", true, true },
-    { "the root's own default namespace", u"schema", u"xmlns", u"http://www.w3.org/2001/XMLSchema", u"element", false, false },
-    { "the root's own default namespace, by name", u"schema", u"xmlns", u"http://www.w3.org/2001/XMLSchema", u"element", false, true },
+    { "the root's own default namespace", u"schema", u"xmlns", u"http://www.w3.org/2001/XMLSchema", u"element", true, false },
+    { "the root's own default namespace, by name", u"schema", u"xmlns", u"http://www.w3.org/2001/XMLSchema", u"element", true, true },
     { "another prefix for the children", u"xs:schema", u"xmlns:tns", u"urn:target", u"tns:item", false, false },
 };
 
@@ -694,9 +765,7 @@ TEST_F(DOMContract, AnExplicitDeclarationIsWrittenOnce)
             continue;
         auto loadedRoot = loaded->DocumentElement();
         EXPECT_EQ(U8(loadedRoot->NamespaceURI()), U8(schemaNamespace)) << text;
-        if (WideString(tree.declaration) != u"xmlns" || !RunningUnderWine()) {
-            EXPECT_EQ(U8(loadedRoot->GetAttribute(tree.declaration)), U8(tree.declaredNamespace)) << text;
-        }
+        EXPECT_EQ(U8(loadedRoot->GetAttribute(tree.declaration)), U8(tree.declaredNamespace)) << text;
         EXPECT_EQ(U8(loadedRoot->FirstChild()->NamespaceURI()), U8(tree.declaredNamespace)) << text;
     }
 }

@@ -9,11 +9,13 @@
 #include "xsdmill/xml/msxml/MSDOMEventHandler.h"
 #include "xsdmill/xml/msxml/MSDOMWrappers.h"
 #include "xsdmill/xml/msxml/MSXMLVendor.h"
+#include "xsdmill/xml/msxml/StartTagText.h"
 
 #include "FailingAllocations.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <gtest/gtest.h>
 #include <objbase.h>
@@ -256,6 +258,63 @@ TEST_F(MSXMLAdapter, AttributeLookupsThatFailAnswerFalse)
     EXPECT_FALSE(root->HasAttribute(u""));
     EXPECT_FALSE(root->HasAttributeNS(u"", u""));
     EXPECT_FALSE(root->HasAttribute(u"a b"));
+}
+
+// Reading an attribute out of a start tag, for the declarations Wine's MSXML answers in no
+// attribute node.
+struct StartTagCase {
+    const char* name;
+    const char16_t* markup;
+    const char16_t* attribute;
+    std::optional<std::u16string> value;
+};
+
+const StartTagCase StartTagCases[] = {
+    { "double quotes", u"<r xmlns=\"urn:x\"/>", u"xmlns", u"urn:x" },
+    { "single quotes holding a double", u"<r xmlns='urn:\"x'>t</r>", u"xmlns", u"urn:\"x" },
+    { "blanks of every kind around the equals sign", u"<p:r\ta='1'\r\n xmlns \t=\n 'urn:x' >", u"xmlns", u"urn:x" },
+    { "after other attributes", u"<p:r xmlns:p='urn:p' b='xmlns=\"no\"' xmlns='urn:x'/>", u"xmlns", u"urn:x" },
+    { "references replaced", u"<r xmlns='urn:a&amp;b&#38;c&#x26;d&quot;&apos;&lt;&gt;&#x1F600;'/>", u"xmlns", u"urn:a&b&c&d\"'<>\U0001F600" },
+    { "an unknown reference kept", u"<r xmlns='urn:&x;'/>", u"xmlns", u"urn:&x;" },
+    { "an empty value", u"<r xmlns=''/>", u"xmlns", u"" },
+    { "a prefixed declaration is another name", u"<r xmlns:x='urn:x'/>", u"xmlns", std::nullopt },
+    { "a longer name is another name", u"<r xmlnsx='urn:x'/>", u"xmlns", std::nullopt },
+    { "nothing past the end of the tag", u"<r a='1'><c xmlns='urn:x'/></r>", u"xmlns", std::nullopt },
+    { "no start tag", u"text xmlns='urn:x'", u"xmlns", std::nullopt },
+    { "an unclosed value", u"<r xmlns='urn:x", u"xmlns", std::nullopt },
+};
+
+TEST(StartTagText, AttributeValues)
+{
+    for (auto& tagCase : StartTagCases) {
+        SCOPED_TRACE(tagCase.name);
+        auto value = StartTagAttributeValue(tagCase.markup, tagCase.attribute);
+        ASSERT_EQ(value.has_value(), tagCase.value.has_value());
+        if (value) {
+            EXPECT_EQ(U8(*value), U8(*tagCase.value));
+        }
+    }
+}
+
+// Under Wine the declaration is not an attribute node of MSXML's: the adapter answers one made
+// for the purpose, of the adapter's attribute class, and it is found however it is asked for.
+TEST_F(MSXMLAdapter, ADefaultDeclarationIsAnAttributeNode)
+{
+    auto parsed = Parse(u"<p:r xmlns:p='urn:p' xmlns='urn:x' a='1'><c/></p:r>");
+    auto root = parsed->DocumentElement();
+    auto map = root->Attributes();
+    ASSERT_EQ(map->Length(), 3);
+    Ref<IDOMNode> declaration;
+    for (int i = 0; i < map->Length(); ++i) {
+        if (map->Item(i)->NodeName() == u"xmlns")
+            declaration = map->Item(i);
+    }
+    ASSERT_TRUE(declaration);
+    EXPECT_TRUE(dynamic_cast<TMSDOMAttr*>(declaration.get()));
+    EXPECT_EQ(U8(declaration->NodeValue()), "urn:x");
+    EXPECT_EQ(U8(declaration->LocalName()), "xmlns");
+    EXPECT_EQ(U8(declaration->Prefix()), "");
+    EXPECT_EQ(U8(Query<IDOMElement>(root->FirstChild())->NamespaceURI()), "urn:x");
 }
 
 // Loading.

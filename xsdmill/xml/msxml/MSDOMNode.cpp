@@ -5,6 +5,8 @@
 
 #include "xsdmill/xml/idom/DOMMessages.h"
 #include "xsdmill/xml/idom/DOMVendor.h"
+#include "xsdmill/xml/idom/Namespaces.h"
+#include "xsdmill/xml/msxml/MSDOMDeclarations.h"
 #include "xsdmill/xml/msxml/MSXMLMessages.h"
 
 namespace xsdmill {
@@ -69,11 +71,11 @@ Ref<IDOMNodeList> WrapMSXMLNodeList(IXMLDOMNodeList* list)
     return Ref<IDOMNodeList>(MakeRef<TMSDOMNodeList>(list));
 }
 
-Ref<IDOMNamedNodeMap> WrapMSXMLNamedNodeMap(IXMLDOMNamedNodeMap* map)
+Ref<IDOMNamedNodeMap> WrapMSXMLNamedNodeMap(IXMLDOMNamedNodeMap* map, IXMLDOMNode* ownerElement)
 {
     if (!map)
         return nullptr;
-    return Ref<IDOMNamedNodeMap>(MakeRef<TMSDOMNamedNodeMap>(map));
+    return Ref<IDOMNamedNodeMap>(MakeRef<TMSDOMNamedNodeMap>(map, ownerElement));
 }
 
 IXMLDOMNode* MSXMLNodeOf(IDOMNode* node)
@@ -168,7 +170,7 @@ Ref<IDOMNamedNodeMap> TMSDOMNode::Attributes()
     if (!m_attributes) {
         ComRef<IXMLDOMNamedNodeMap> map;
         Check(Call(m_node)->get_attributes(map.Out()), "attributes");
-        m_attributes = WrapMSXMLNamedNodeMap(map.get());
+        m_attributes = WrapMSXMLNamedNodeMap(map.get(), NodeType() == ELEMENT_NODE ? m_node.get() : nullptr);
     }
     return m_attributes;
 }
@@ -334,16 +336,36 @@ int TMSDOMNodeList::Length()
     return static_cast<int>(length);
 }
 
-TMSDOMNamedNodeMap::TMSDOMNamedNodeMap(IXMLDOMNamedNodeMap* map)
+TMSDOMNamedNodeMap::TMSDOMNamedNodeMap(IXMLDOMNamedNodeMap* map, IXMLDOMNode* ownerElement)
     : m_map(map)
+    , m_ownerElement(ownerElement)
 {
 }
 
 Ref<IDOMNode> TMSDOMNamedNodeMap::Item(int index)
 {
     ComRef<IXMLDOMNode> node;
-    Check(Call(m_map)->get_item(index, node.Out()), "item");
+    HRESULT result = Call(m_map)->get_item(index, node.Out());
+    // Where Wine's MSXML keeps a default namespace declaration it fails as out of memory; the
+    // declaration is answered as a node of its own, at the place the map counts it.
+    if (result == E_OUTOFMEMORY && m_ownerElement) {
+        if (auto declaration = DefaultDeclarationStandIn(m_ownerElement.get()))
+            return WrapMSXMLNode(declaration.get());
+    }
+    Check(result, "item");
     return WrapMSXMLNode(node.get());
+}
+
+// A declaration the vendor counts in the map but does not find by name.
+Ref<IDOMNode> TMSDOMNamedNodeMap::DeclarationNamed(const WideString& qualifiedName)
+{
+    int count = Length();
+    for (int i = 0; i < count; ++i) {
+        auto item = Item(i);
+        if (item && item->NodeName() == qualifiedName)
+            return item;
+    }
+    return nullptr;
 }
 
 int TMSDOMNamedNodeMap::Length()
@@ -357,6 +379,8 @@ Ref<IDOMNode> TMSDOMNamedNodeMap::GetNamedItem(const WideString& name)
 {
     ComRef<IXMLDOMNode> node;
     Check(Call(m_map)->getNamedItem(Bstr(name), node.Out()), "getNamedItem");
+    if (!node && m_ownerElement && IsNamespaceDeclarationName(name))
+        return DeclarationNamed(name);
     return WrapMSXMLNode(node.get());
 }
 
@@ -380,6 +404,8 @@ Ref<IDOMNode> TMSDOMNamedNodeMap::GetNamedItemNS(const WideString& namespaceURI,
     // MSXML takes the local name first.
     ComRef<IXMLDOMNode> node;
     Check(Call(m_map)->getQualifiedItem(Bstr(localName), Bstr(namespaceURI), node.Out()), "getQualifiedItem");
+    if (!node && m_ownerElement && namespaceURI == XmlnsNamespaceURI)
+        return DeclarationNamed(localName == u"xmlns" ? localName : u"xmlns:" + localName);
     return WrapMSXMLNode(node.get());
 }
 

@@ -3,6 +3,7 @@
 #include "xsdmill/xml/msxml/MSDOMWrappers.h"
 
 #include "xsdmill/xml/idom/Namespaces.h"
+#include "xsdmill/xml/msxml/MSDOMDeclarations.h"
 
 namespace xsdmill {
 
@@ -88,6 +89,16 @@ TMSDOMAttr::TMSDOMAttr(IXMLDOMNode* node)
 {
 }
 
+// Wine's MSXML answers no namespace for a declaration it parsed, and "xmlns" for one it made;
+// Microsoft's answers the namespace of declarations.
+WideString TMSDOMAttr::NamespaceURI()
+{
+    WideString namespaceURI = TMSDOMNode::NamespaceURI();
+    if ((namespaceURI.empty() || namespaceURI == u"xmlns") && IsNamespaceDeclarationName(Name()))
+        return XmlnsNamespaceURI;
+    return namespaceURI;
+}
+
 WideString TMSDOMAttr::Name()
 {
     BstrResult name;
@@ -139,34 +150,22 @@ WideString TMSDOMElement::TagName()
 
 static bool IsNamespaceDeclaration(const WideString& namespaceURI, const WideString& qualifiedName)
 {
-    return namespaceURI == XmlnsNamespaceURI || qualifiedName == u"xmlns" || qualifiedName.starts_with(u"xmlns:");
+    return namespaceURI == XmlnsNamespaceURI || IsNamespaceDeclarationName(qualifiedName);
 }
 
 // Whether the element already carries the declaration `name` of `namespaceURI`. Wine's MSXML
-// gives every element made with a namespace a declaration of its own, which it answers by name
-// for a prefix but not for the default namespace, and it writes a declaration set again beside
-// its own rather than in its place: the element would then declare the same name twice.
+// gives every element made with a namespace a declaration of its own, and it writes a
+// declaration set again beside its own rather than in its place: the element would then
+// declare the same name twice.
 bool TMSDOMElement::CarriesDeclaration(const WideString& name, const WideString& namespaceURI)
 {
-    ComVariant current;
-    if (Call(m_element)->getAttribute(Bstr(name), current.Out()) == S_OK && current.get().vt == VT_BSTR)
-        return current.Text("getAttribute") == namespaceURI;
-    return name == u"xmlns" && Prefix().empty() && NamespaceURI() == namespaceURI && VendorDeclaresOwnNamespaces();
-}
-
-// Asked of a prefixed element made for the purpose, as the vendor may answer no declaration of
-// the default namespace by name even where it keeps one.
-bool TMSDOMElement::VendorDeclaresOwnNamespaces()
-{
-    ComRef<IXMLDOMDocument> document;
-    Check(Call(m_element)->get_ownerDocument(document.Out()), "ownerDocument");
-    if (!document)
+    // A name MSXML refuses is left for the setting itself to report.
+    try {
+        auto declaration = GetAttributeNode(name);
+        return declaration && declaration->Value() == namespaceURI;
+    } catch (const EOleError&) {
         return false;
-    ComRef<IXMLDOMNode> node;
-    Check(Call(document)->createNode(ComVariant::FromInteger(NODE_ELEMENT).get(), Bstr(u"p:probe"), Bstr(u"urn:probe"), node.Out()), "createNode");
-    auto probe = ComQuery<IXMLDOMElement>(node.get(), IID_IXMLDOMElement);
-    ComVariant declared;
-    return probe && Call(probe)->getAttribute(Bstr(u"xmlns:p"), declared.Out()) == S_OK && declared.get().vt == VT_BSTR && declared.Text("getAttribute") == u"urn:probe";
+    }
 }
 
 WideString TMSDOMElement::GetAttribute(const WideString& name)
@@ -174,6 +173,10 @@ WideString TMSDOMElement::GetAttribute(const WideString& name)
     // A missing attribute answers Null, which reads as empty text.
     ComVariant value;
     Check(Call(m_element)->getAttribute(Bstr(name), value.Out()), "getAttribute");
+    if (value.get().vt == VT_NULL && IsNamespaceDeclarationName(name)) {
+        auto declaration = Attributes()->GetNamedItem(name);
+        return declaration ? declaration->NodeValue() : WideString();
+    }
     return value.Text("getAttribute");
 }
 
@@ -195,6 +198,8 @@ Ref<IDOMAttr> TMSDOMElement::GetAttributeNode(const WideString& name)
 {
     ComRef<IXMLDOMAttribute> attribute;
     Check(Call(m_element)->getAttributeNode(Bstr(name), attribute.Out()), "getAttributeNode");
+    if (!attribute && IsNamespaceDeclarationName(name))
+        return Query<IDOMAttr>(Attributes()->GetNamedItem(name));
     return WrapMSXMLNodeAs<IDOMAttr>(attribute.get());
 }
 
@@ -262,9 +267,9 @@ void TMSDOMElement::RemoveAttributeNS(const WideString& namespaceURI, const Wide
 
 Ref<IDOMAttr> TMSDOMElement::GetAttributeNodeNS(const WideString& namespaceURI, const WideString& localName)
 {
-    ComRef<IXMLDOMNode> node;
-    Check(Call(AttributeMap())->getQualifiedItem(Bstr(localName), Bstr(namespaceURI), node.Out()), "getQualifiedItem");
-    return WrapMSXMLNodeAs<IDOMAttr>(node.get());
+    if (!Attributes())
+        throw EInterfaceNotSupported();
+    return Query<IDOMAttr>(Attributes()->GetNamedItemNS(namespaceURI, localName));
 }
 
 Ref<IDOMAttr> TMSDOMElement::SetAttributeNodeNS(IDOMAttr* attribute)

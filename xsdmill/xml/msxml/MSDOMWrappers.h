@@ -21,7 +21,9 @@ protected:
 // an empty result for a null node.
 Ref<IDOMNode> WrapMSXMLNode(IXMLDOMNode* node);
 Ref<IDOMNodeList> WrapMSXMLNodeList(IXMLDOMNodeList* list);
-Ref<IDOMNamedNodeMap> WrapMSXMLNamedNodeMap(IXMLDOMNamedNodeMap* map);
+// The attribute map of an element is given the element, to answer the element's namespace
+// declarations where the vendor does not.
+Ref<IDOMNamedNodeMap> WrapMSXMLNamedNodeMap(IXMLDOMNamedNodeMap* map, IXMLDOMNode* ownerElement = nullptr);
 
 // Wraps a node MSXML handed out through one of its derived interfaces, and answers the adapter
 // object through the IDOM interface I.
@@ -130,7 +132,7 @@ private:
 
 class TMSDOMNamedNodeMap final : public TMSDOMInterface, public IDOMNamedNodeMap {
 public:
-    explicit TMSDOMNamedNodeMap(IXMLDOMNamedNodeMap* map);
+    TMSDOMNamedNodeMap(IXMLDOMNamedNodeMap* map, IXMLDOMNode* ownerElement);
     Ref<IDOMNode> Item(int index) override;
     int Length() override;
     Ref<IDOMNode> GetNamedItem(const WideString& name) override;
@@ -141,7 +143,10 @@ public:
     Ref<IDOMNode> RemoveNamedItemNS(const WideString& namespaceURI, const WideString& localName) override;
 
 private:
+    Ref<IDOMNode> DeclarationNamed(const WideString& qualifiedName);
+
     ComRef<IXMLDOMNamedNodeMap> m_map;
+    ComRef<IXMLDOMNode> m_ownerElement;
 };
 
 class TMSDOMCharacterData : public TMSDOMNode, public virtual IDOMCharacterData {
@@ -182,6 +187,8 @@ public:
 class TMSDOMAttr final : public TMSDOMNode, public IDOMAttr {
 public:
     explicit TMSDOMAttr(IXMLDOMNode* node);
+    WideString NamespaceURI() override;
+
     WideString Name() override;
     bool Specified() override;
     WideString Value() override;
@@ -217,7 +224,6 @@ public:
 private:
     ComRef<IXMLDOMNamedNodeMap> AttributeMap();
     bool CarriesDeclaration(const WideString& name, const WideString& namespaceURI);
-    bool VendorDeclaresOwnNamespaces();
 
     ComRef<IXMLDOMElement> m_element;
 };
