@@ -134,4 +134,15 @@ TEST(CachedCast, MoreTypesThanTheTableHolds)
     }
 }
 
+// One caster over a run of objects of changing types answers as the cast does for each.
+TEST(CachedCast, ACasterFollowsTheTypesOfARun)
+{
+    SourceAndTarget first;
+    PaddedSourceAndTarget second;
+    SourceOnly third;
+    CachedDynamicCaster<ITarget, ISource> targetOf;
+    for (ISource* source : std::initializer_list<ISource*> { &first, &first, &second, &third, &third, &first, nullptr, &second })
+        EXPECT_EQ(targetOf(source), source ? dynamic_cast<ITarget*>(source) : nullptr);
+}
+
 } // namespace
