@@ -3,9 +3,9 @@
 #   - schema inference from a generated 40 MB document of many records (dom_bench's), by
 #     xsdmill, trang and XMLBeans' inst2xsd;
 #   - the DocBook 4.5 DTD to XML Schema, by xsdmill and trang.
-# Every job runs in a fresh process, `--runs` times (default 3); the best wall time, the best
-# processor time and the smallest peak resident size of those runs are shown, then the ratios
-# against the targets. See bench/README.md.
+# Every job runs in a fresh process, `--runs` times (default 3, going round the jobs); the best
+# wall time, the best processor time and the smallest peak resident size of those runs are
+# shown, then the ratios against the targets. See bench/README.md.
 #
 #   bench/translators.sh [--runs N] [--build DIR] [--work DIR] [--keep]
 #
@@ -68,64 +68,83 @@ least() {   # least A B: the smaller number, B being "" the first time
   awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a + 0 < b + 0) ? a : b }'
 }
 
-# measure LABEL NAME OUTPUT -- COMMAND...: runs COMMAND $runs times, each in a fresh empty
-# folder $work/NAME.<run> (the command sees it as $out), checks that it exits 0 and writes
-# OUTPUT (relative to that folder) as a well-formed document, and prints a row of the best
-# wall time, processor time and peak resident size of the runs. Leaves wall and peak set to
-# the figures, or to "" when a run failed.
-measure() {
-  local label=$1 name=$2 output=$3
-  shift 4
-  wall= peak=
-  local cpu= note= run
-  for ((run = 1; run <= runs; ++run)); do
-    local out="$work/$name.$run"
-    rm -rf "$out" && mkdir -p "$out"
-    local command=("${@//\$out/$out}")
-    local status=0
-    local started=$EPOCHREALTIME
-    "$gnu_time" -f '%U %S %M' -o "$out.time" "${command[@]}" >"$out.log" 2>&1 || status=$?
-    local ended=$EPOCHREALTIME
-    if [ "$status" -ne 0 ] || [ ! -s "$out/$output" ]; then
-      note=$(echo "run $run failed (exit $status); the end of its output:"; tail -5 "$out.log")
-      break
-    fi
-    if command -v xmllint >/dev/null && ! xmllint --noout "$out/$output" 2>"$out.lint"; then
-      note=$(echo "run $run wrote $output, which is not well-formed:"; head -3 "$out.lint")
-      break
-    fi
-    local u s k
-    read -r u s k < <(tail -1 "$out.time")
-    wall=$(least "$(awk -v a="$started" -v b="$ended" 'BEGIN { printf "%.3f", b - a }')" "$wall")
-    cpu=$(least "$(awk -v u="$u" -v s="$s" 'BEGIN { printf "%.2f", u + s }')" "$cpu")
-    peak=$(least "$(awk -v k="$k" 'BEGIN { printf "%.1f", k / 1024 }')" "$peak")
-  done
-  if [ -z "$note" ]; then
-    printf '  %-10s %10.3f %10.2f %12.1f\n' "$label" "$wall" "$cpu" "$peak"
+# The jobs, each with the file it writes in its fresh folder $out. Runs go round the jobs, so
+# that a change of load on a shared machine falls on every job alike rather than on the one
+# measured at that moment.
+jobs=(infer-xsdmill infer-trang infer-inst2xsd dtd-xsdmill dtd-trang)
+declare -A output=([infer-xsdmill]=records.xsd [infer-trang]=records.xsd [infer-inst2xsd]=records0.xsd
+  [dtd-xsdmill]=docbook.xsd [dtd-trang]=docbook.xsd)
+
+command_of() {   # command_of NAME OUT: sets argv to the job's command writing into OUT
+  local out=$2
+  case $1 in
+    infer-xsdmill) argv=("$xsdmill" "$records" "$out/records.xsd") ;;
+    infer-trang) argv=(trang -I xml -O xsd "$records" "$out/records.xsd") ;;
+    infer-inst2xsd) argv=(inst2xsd -outDir "$out" -outPrefix records "$records") ;;
+    dtd-xsdmill) argv=("$xsdmill" "$docbook_dtd" "$out/docbook.xsd") ;;
+    dtd-trang) argv=(trang -I dtd -O xsd "$docbook_dtd" "$out/docbook.xsd") ;;
+  esac
+}
+
+declare -A best_wall best_cpu best_peak note
+
+# run_job NAME RUN: runs the job once in a fresh process and a fresh folder, checks that it
+# exits 0 and writes its output as a well-formed document, and keeps the best wall time,
+# processor time (user and system) and peak resident size so far.
+run_job() {
+  local name=$1 run=$2
+  [ -z "${note[$name]:-}" ] || return 0
+  local out="$work/$name.$run"
+  rm -rf "$out" && mkdir -p "$out"
+  local status=0 started ended argv
+  command_of "$name" "$out"
+  started=$EPOCHREALTIME
+  "$gnu_time" -f '%U %S %M' -o "$out.time" "${argv[@]}" >"$out.log" 2>&1 || status=$?
+  ended=$EPOCHREALTIME
+  if [ "$status" -ne 0 ] || [ ! -s "$out/${output[$name]}" ]; then
+    note[$name]=$(echo "run $run failed (exit $status); the end of its output:"; tail -5 "$out.log")
+    return 0
+  fi
+  if command -v xmllint >/dev/null && ! xmllint --noout "$out/${output[$name]}" 2>"$out.lint"; then
+    note[$name]=$(echo "run $run wrote ${output[$name]}, which is not well-formed:"; head -3 "$out.lint")
+    return 0
+  fi
+  local u s k
+  read -r u s k < <(tail -1 "$out.time")
+  best_wall[$name]=$(least "$(awk -v a="$started" -v b="$ended" 'BEGIN { printf "%.3f", b - a }')" "${best_wall[$name]:-}")
+  best_cpu[$name]=$(least "$(awk -v u="$u" -v s="$s" 'BEGIN { printf "%.2f", u + s }')" "${best_cpu[$name]:-}")
+  best_peak[$name]=$(least "$(awk -v k="$k" 'BEGIN { printf "%.1f", k / 1024 }')" "${best_peak[$name]:-}")
+}
+
+row() {   # row LABEL NAME
+  local label=$1 name=$2
+  if [ -z "${note[$name]:-}" ]; then
+    printf '  %-10s %10.3f %10.2f %12.1f\n' "$label" "${best_wall[$name]}" "${best_cpu[$name]}" "${best_peak[$name]}"
   else
-    wall= peak=
     failed=1
+    best_wall[$name]= best_peak[$name]=
     printf '  %-10s %10s %10s %12s\n' "$label" failed - -
-    printf '%s\n' "$note" | sed 's/^/      /'
+    printf '%s\n' "${note[$name]}" | sed 's/^/      /'
   fi
 }
 
-printf 'translators.sh: %s runs of each job, best shown; work folder %s\n' "$runs" "$work"
+printf 'translators.sh: runs of each job: %s, round the jobs, best shown; work folder %s\n' "$runs" "$work"
+printf 'load average before: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
+for ((run = 1; run <= runs; ++run)); do
+  for name in "${jobs[@]}"; do
+    run_job "$name" "$run"
+  done
+done
+printf 'load average after:  %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
+
 printf '%-12s %10s %10s %12s\n' "job" "wall s" "cpu s" "peak MB"
 printf 'inference of %s (%.1f MB)\n' "$(basename "$records")" "$(awk -v b="$(stat -c %s "$records")" 'BEGIN { print b / 1048576 }')"
-
-measure xsdmill infer-xsdmill records.xsd -- "$xsdmill" "$records" '$out/records.xsd'
-infer_xsdmill=("$wall" "$peak")
-measure trang infer-trang records.xsd -- trang -I xml -O xsd "$records" '$out/records.xsd'
-infer_trang=("$wall" "$peak")
-measure inst2xsd infer-inst2xsd records0.xsd -- inst2xsd -outDir '$out' -outPrefix records "$records"
-infer_inst2xsd=("$wall" "$peak")
-
+row xsdmill infer-xsdmill
+row trang infer-trang
+row inst2xsd infer-inst2xsd
 printf 'DocBook 4.5 DTD (%s)\n' "$docbook_dtd"
-measure xsdmill dtd-xsdmill docbook.xsd -- "$xsdmill" "$docbook_dtd" '$out/docbook.xsd'
-dtd_xsdmill=("$wall" "$peak")
-measure trang dtd-trang docbook.xsd -- trang -I dtd -O xsd "$docbook_dtd" '$out/docbook.xsd'
-dtd_trang=("$wall" "$peak")
+row xsdmill dtd-xsdmill
+row trang dtd-trang
 
 missed=0
 # ratio LABEL A B LIMIT KIND: prints A / B against "at most" or "at least" LIMIT.
@@ -149,12 +168,12 @@ ratio() {
 }
 
 echo "ratios"
-ratio "inference wall, xsdmill / trang" "${infer_xsdmill[0]}" "${infer_trang[0]}" 0.333 "at most"
-ratio "inference peak, xsdmill / trang" "${infer_xsdmill[1]}" "${infer_trang[1]}" 1 "at most"
-ratio "inference wall, xsdmill / inst2xsd" "${infer_xsdmill[0]}" "${infer_inst2xsd[0]}" "" ""
-ratio "inference peak, xsdmill / inst2xsd" "${infer_xsdmill[1]}" "${infer_inst2xsd[1]}" "" ""
-ratio "DocBook wall, trang / xsdmill" "${dtd_trang[0]}" "${dtd_xsdmill[0]}" 5 "at least"
-ratio "DocBook peak, xsdmill / trang" "${dtd_xsdmill[1]}" "${dtd_trang[1]}" "" ""
+ratio "inference wall, xsdmill / trang" "${best_wall[infer-xsdmill]}" "${best_wall[infer-trang]}" 0.333 "at most"
+ratio "inference peak, xsdmill / trang" "${best_peak[infer-xsdmill]}" "${best_peak[infer-trang]}" 1 "at most"
+ratio "inference wall, xsdmill / inst2xsd" "${best_wall[infer-xsdmill]}" "${best_wall[infer-inst2xsd]}" "" ""
+ratio "inference peak, xsdmill / inst2xsd" "${best_peak[infer-xsdmill]}" "${best_peak[infer-inst2xsd]}" "" ""
+ratio "DocBook wall, trang / xsdmill" "${best_wall[dtd-trang]}" "${best_wall[dtd-xsdmill]}" 5 "at least"
+ratio "DocBook peak, xsdmill / trang" "${best_peak[dtd-xsdmill]}" "${best_peak[dtd-trang]}" "" ""
 
 [ "$failed" = 0 ] || exit 2
 [ "$missed" = 0 ] || exit 1

@@ -35,6 +35,40 @@ TEST_F(SchemaCollections, WithoutTargetNamespaceAnUnboundPrefixIsAcceptedLikeNon
     EXPECT_EQ(elements->IndexOfSchemaItem(u"p:note"), 0);
 }
 
+// An item answers lookups from the name it read once; every way of rewriting it through the
+// model, and a refresh after the DOM was changed directly, is seen by the next lookup.
+TEST_F(SchemaCollections, LookupsSeeRenamedItems)
+{
+    auto document = NewSchema();
+    auto schema = document->SchemaDefinition();
+    auto elements = schema->ElementDefs();
+    auto note = elements->AppendElementDef(u"note", u"string");
+    auto type = schema->ComplexTypeDefs()->AppendComplexType(u"noteType", cmSequenceGroup);
+    ASSERT_TRUE(elements->FindElementDef(u"note"));
+    ASSERT_TRUE(schema->ComplexTypeDefs()->FindComplexType(u"noteType"));
+
+    note->SetItemName(u"memo");
+    EXPECT_FALSE(elements->FindElementDef(u"note"));
+    EXPECT_EQ(elements->FindElementDef(u"memo"), note);
+    note->SetAttributeValue(u"name", u"letter");
+    EXPECT_EQ(elements->FindElementDef(u"letter"), note);
+    EXPECT_EQ(note->ItemName(), u"letter");
+    note->SetAttributeValue(u"name", Variant());
+    EXPECT_EQ(elements->FindElementDef(u""), note);
+
+    Query<IDOMElement>(note->UnderlyingNode())->SetAttribute(u"name", u"card");
+    note->RefreshFromDom();
+    EXPECT_EQ(elements->FindElementDef(u"card"), note);
+
+    type->SetItemName(u"letterType");
+    EXPECT_EQ(schema->ComplexTypeDefs()->FindComplexType(u"letterType"), type);
+    EXPECT_FALSE(schema->ComplexTypeDefs()->FindComplexType(u"noteType"));
+
+    // A type without a name still fails the lookup that meets it.
+    type->SetAttributeValue(u"name", Variant());
+    EXPECT_THROW(schema->ComplexTypeDefs()->FindComplexType(u"other"), ESchemaParse);
+}
+
 TEST_F(SchemaCollections, SchemaTypesDoNotAnswerBuiltInNamesButSimpleTypeLookupFallsBackToThem)
 {
     auto document = NewSchema();

@@ -119,4 +119,36 @@ To* CachedDynamicCast(From* object)
     }
 }
 
+// The same cast for a loop over many objects, most of one dynamic type: the last answer is
+// kept in the object, so that a run of objects of one type costs a comparison each. Not to be
+// shared between threads.
+template<typename To, typename From>
+class CachedDynamicCaster {
+public:
+    To* operator()(From* object)
+    {
+#if defined(__GXX_ABI_VERSION)
+        if (!object)
+            return nullptr;
+        const void* vtable;
+        std::memcpy(&vtable, static_cast<const void*>(object), sizeof vtable);
+        if (vtable != m_vtable) {
+            To* answer = CachedDynamicCast<To>(object);
+            m_vtable = vtable;
+            m_distance = answer ? reinterpret_cast<const char*>(answer) - reinterpret_cast<const char*>(object) : detail::CastCache::Fails;
+        }
+        if (m_distance == detail::CastCache::Fails)
+            return nullptr;
+        using Byte = std::conditional_t<std::is_const_v<From>, const char, char>;
+        return reinterpret_cast<To*>(reinterpret_cast<Byte*>(object) + m_distance);
+#else
+        return CachedDynamicCast<To>(object);
+#endif
+    }
+
+private:
+    const void* m_vtable { nullptr };
+    std::ptrdiff_t m_distance { 0 };
+};
+
 } // namespace xsdmill

@@ -87,7 +87,7 @@ private:
     // The node objects tell, as a DOM need not answer the same object for the same node.
     bool IsOwnChild(IXMLNode* node)
     {
-        auto* object = NodeObject(node);
+        auto* object = CachedDynamicCast<TXMLNode>(node);
         TXMLNode* owner = HostNode() ? HostNode() : this;
         return object && !object->HostNode() && object->ParentObject() == owner;
     }

@@ -2,9 +2,11 @@
 
 #include "xsdmill/schema/ComplexTypeDef.h"
 #include "xsdmill/schema/SchemaMessages.h"
+#include "xsdmill/schema/SchemaNode.h"
 #include "xsdmill/schema/XMLSchema.h"
 #include "xsdmill/schema/XMLSchemaDef.h"
 #include "xsdmill/xml/NodeNames.h"
+#include "xsdmill/xml/XMLNodeList.h"
 
 namespace xsdmill {
 
@@ -77,34 +79,25 @@ int TXMLSchemaItems::IndexOfSchemaItem(const WideString& name)
             return -1;
         searchName = LocalPartOf(name);
     }
+    // One pass over the items; an item answers its name from what it read of the DOM, so an
+    // item costs a comparison. The list holds every item while this runs.
     auto items = ItemList();
-    int count = items->Count();
-    if (m_knownItems.size() > static_cast<size_t>(count))
-        m_knownItems.resize(count);
-    for (int i = 0; i < count; ++i) {
-        // The list holds the node while this runs, so the remembered pointers stay valid.
-        auto node = items->At(i);
-        auto* item = SchemaItemOf(node.get(), i);
-        if (item && item->ItemName() == searchName)
-            return i;
+    auto* list = CachedDynamicCast<TXMLNodeList>(items.get());
+    size_t count = list ? list->Size() : static_cast<size_t>(items->Count());
+    // A type inside an element or an attribute takes that item's name.
+    bool itemsNamedByParent = IsOfClass(HostNode(), TXMLTypedSchemaItemClass);
+    CachedDynamicCaster<TXMLSchemaItem, IXMLNode> schemaItemOf;
+    for (size_t i = 0; i < count; ++i) {
+        IXMLNode* node = list ? list->NodeAt(i) : items->At(static_cast<int>(i)).get();
+        if (auto* item = schemaItemOf(node)) {
+            const WideString* name = itemsNamedByParent ? nullptr : item->NameForLookup();
+            if (name ? *name == searchName : item->ItemName() == searchName)
+                return static_cast<int>(i);
+        } else if (auto* other = CachedDynamicCast<IXMLSchemaItem>(node); other && other->ItemName() == searchName) {
+            return static_cast<int>(i);
+        }
     }
     return -1;
-}
-
-IXMLSchemaItem* TXMLSchemaItems::SchemaItemOf(IXMLNode* node, size_t index)
-{
-    if (index < m_knownItems.size()) {
-        auto& known = m_knownItems[index];
-        if (known.node == node && known.object.get())
-            return known.item;
-    }
-    if (index >= m_knownItems.size())
-        m_knownItems.resize(index + 1);
-    auto& known = m_knownItems[index];
-    known.node = node;
-    known.object.Reset(CachedDynamicCast<WeakTarget>(node));
-    known.item = CachedDynamicCast<IXMLSchemaItem>(node);
-    return known.item;
 }
 
 Ref<IXMLSchemaItem> TXMLSchemaItems::FindSchemaItem(const WideString& name)

@@ -82,18 +82,6 @@ protected:
 
 private:
     Ref<IXMLSchemaItem> FindInLinkedSchema(IXMLSchemaDef* schema, const WideString& name);
-    // The item at the index as IXMLSchemaItem, remembered by node so that a lookup over many
-    // items makes no interface query for an item it met before.
-    IXMLSchemaItem* SchemaItemOf(IXMLNode* node, size_t index);
-
-    // The link tells whether the node object is still the one that was met: a new object
-    // may take the address of one that went.
-    struct KnownItem {
-        IXMLNode* node { nullptr };
-        WeakLink<WeakTarget> object;
-        IXMLSchemaItem* item { nullptr };
-    };
-    std::vector<KnownItem> m_knownItems;
     WeakLink<TXMLSchemaDef> m_schemaDefinition;
     const NodeClass* m_collectionKindClass { nullptr };
     bool m_isGlobalCollection { false };

@@ -92,13 +92,45 @@ WideString TXMLSchemaItem::ItemName()
     return ItemNameOfItem();
 }
 
+const TXMLSchemaItem::OwnName* TXMLSchemaItem::ReadOwnName()
+{
+    auto* element = DOMElement();
+    // What AttributeExists and AttributeValue read on an element, read directly.
+    if (!element || m_referencedItem.get() || element->HasAttribute(u"ref"))
+        return nullptr;
+    m_ownName.present = element->HasAttribute(u"name");
+    m_ownName.text = m_ownName.present ? element->GetAttribute(u"name") : WideString();
+    m_ownNameKnown = true;
+    return &m_ownName;
+}
+
+void TXMLSchemaItem::NotifyNodeChange(TNodeChange change, bool before)
+{
+    if (change == ncAttributeWritten || change == ncAttributeDeleted) {
+        m_ownNameKnown = false;
+        m_ownName.text.clear();
+    }
+    TXMLSchemaNode::NotifyNodeChange(change, before);
+}
+
+void TXMLSchemaItem::RefreshFromDom()
+{
+    m_ownNameKnown = false;
+    m_ownName.text.clear();
+    TXMLSchemaNode::RefreshFromDom();
+}
+
+const WideString* TXMLSchemaItem::NameForLookup()
+{
+    static const WideString none;
+    auto* own = OwnNameUnlessReference();
+    return own ? (own->present ? &own->text : &none) : nullptr;
+}
+
 WideString TXMLSchemaItem::ItemNameOfItem()
 {
-    if (auto* element = DOMElement()) {
-        // What AttributeExists and AttributeValue read on an element, read directly.
-        if (!m_referencedItem.get() && !element->HasAttribute(u"ref"))
-            return element->HasAttribute(u"name") ? element->GetAttribute(u"name") : WideString();
-    }
+    if (auto* own = OwnNameUnlessReference())
+        return own->present ? own->text : WideString();
     if (auto referenced = ReferencedItem())
         return referenced->ItemName();
     if (AttributeExists(u"name"))

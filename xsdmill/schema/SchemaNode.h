@@ -8,6 +8,12 @@ namespace xsdmill {
 
 class TXMLSchemaDef;
 
+// Whether the node is an object of the class or of one derived from it.
+inline bool IsOfClass(TXMLNode* node, const NodeClass& nodeClass)
+{
+    return node && node->ClassOfNode()->InheritsFrom(&nodeClass);
+}
+
 // The nearest schema definition object among `start` and its ancestors, or null.
 TXMLSchemaDef* SchemaDefObjectAbove(TXMLNode* start);
 
@@ -95,6 +101,10 @@ public:
 
     WideString ItemName() override;
     void SetItemName(const WideString& name) override;
+    // The name a lookup compares, when the item answers it from its own "name" (read once);
+    // null when ItemName must be asked. Asked by the collection of the item, and so only of
+    // items whose parent is no element or attribute (whose types take their name).
+    virtual const WideString* NameForLookup();
     bool IsTopLevel() override;
     WideString UnqualifiedName() override;
 
@@ -109,11 +119,29 @@ public:
     // The annotation child, made as the first child when there is none.
     Ref<IXMLAnnotation> AnnotationNode();
 
+    // Attribute writes through this node drop the name read from the DOM.
+    void NotifyNodeChange(TNodeChange change, bool before) override;
+    void RefreshFromDom() override;
+
 protected:
     // The item's "name" / "ref" rule, without the overrides of type definitions.
     WideString ItemNameOfItem();
 
+    // The item's own "name" attribute while it has no "ref": names are read for every item of
+    // a collection on every lookup, so the DOM is asked once. Like the node's attribute list,
+    // it is a cache of the DOM: dropped when an attribute is written through this node, and by
+    // RefreshFromDom.
+    struct OwnName {
+        WideString text;
+        bool present { false };
+    };
+    const OwnName* OwnNameUnlessReference() { return m_ownNameKnown ? &m_ownName : ReadOwnName(); }
+
 private:
+    const OwnName* ReadOwnName();
+
+    OwnName m_ownName;
+    bool m_ownNameKnown { false };
     ResolvedLink<IXMLSchemaRefItem> m_referencedItem;
     Ref<IXMLAnnotation> m_annotation;
     bool m_resolving { false };

@@ -11,11 +11,6 @@ namespace xsdmill {
 
 namespace {
 
-bool IsOfClass(TXMLNode* node, const NodeClass& nodeClass)
-{
-    return node && node->ClassOfNode()->InheritsFrom(&nodeClass);
-}
-
 WideString QualifiedIn(TXMLSchemaNode& node, const WideString& typeName)
 {
     auto* schema = node.OwningSchemaDefObject();
@@ -37,10 +32,22 @@ WideString TXMLTypeDef::ItemName()
     auto* parent = ParentObject();
     if (IsOfClass(parent, TXMLTypedSchemaItemClass))
         return Query<IXMLSchemaItem>(parent)->ItemName();
+    if (auto* own = OwnNameUnlessReference()) {
+        if (own->present)
+            return own->text;
+        FailParse(SchemaMessages::MissingTypeName);
+    }
     auto* element = DOMElement();
     if (element ? element->HasAttribute(u"name") : AttributeExists(u"name"))
         return ItemNameOfItem();
     FailParse(SchemaMessages::MissingTypeName);
+}
+
+const WideString* TXMLTypeDef::NameForLookup()
+{
+    // A type without a name answers through ItemName, which fails.
+    auto* own = OwnNameUnlessReference();
+    return own && own->present ? &own->text : nullptr;
 }
 
 void TXMLTypeDef::SetItemName(const WideString& name)

@@ -16,6 +16,7 @@ public:
     // A local type is known by the name of the element or attribute that holds it.
     WideString ItemName() override;
     void SetItemName(const WideString& name) override;
+    const WideString* NameForLookup() override;
 
     WideString BaseTypeRef() override;
     Variant BoundedFacet() override { return FacetValue(u"bounded"); }

@@ -21,16 +21,6 @@ bool IsElement(IXMLNode* node)
     return node->Kind() == TNodeKind::Element;
 }
 
-// Attributes that describe the document rather than its data: those whose prefix begins with
-// "xml" (the "xml" prefix and prefixed namespace declarations) and the default namespace
-// declaration, which has no prefix but may not be declared as an attribute all the same.
-bool IsDeclaredAttribute(IXMLNode* attribute)
-{
-    if (attribute->NamePrefix().starts_with(u"xml"))
-        return false;
-    return attribute->QualifiedName() != u"xmlns" && attribute->NamespaceName() != XmlnsNamespaceURI;
-}
-
 } // namespace
 
 void TXMLDataImporter::TranslateFile(const WideString& fileName, IXMLSchemaDef* schemaDefinition)
@@ -94,6 +84,10 @@ WideString TXMLDataImporter::MakeTypeName(const WideString& localName)
 // The work below is what the importer's operations do by recursion, kept on an explicit stack
 // of frames, one per element whose children are being walked, so that the depth of a document
 // is bounded by memory rather than by the thread's stack.
+//
+// Node objects are caches of the document layer: once an element's subtree is merged into the
+// schema, the element lets go of its lists and so of the node objects below it. What the walk
+// keeps alive at any time is the child lists of the elements on the stack, not the document.
 
 WideString TXMLDataImporter::ImportComplexElement(IXMLNode* element, std::optional<PendingDeclaration> then)
 {
@@ -105,6 +99,7 @@ WideString TXMLDataImporter::ImportComplexElement(IXMLNode* element, std::option
     if (element->HoldsOnlyText()) {
         TypeRecord& type = AddType(typeName, m_complexTypes->AppendDerivedComplexType(typeName, WideString(StringTypeName), dkSimpleExtension, cmNoContent));
         FillAttributes(type, element);
+        element->RefreshFromDom();
         if (then)
             Declare(*then);
     } else {
@@ -122,6 +117,7 @@ void TXMLDataImporter::FillElements(TypeRecord& type, IXMLNode* element, std::op
     frame.element = element;
     frame.children = element->ChildList();
     frame.count = frame.children->Count();
+    frame.names = m_childNames.size();
     frame.then = std::move(then);
 }
 
@@ -136,15 +132,13 @@ void TXMLDataImporter::MergeComplexType(TypeRecord& type, IXMLNode* element, std
     frame.merging = true;
     frame.type = &type;
     frame.element = element;
-    frame.children = element->ChildList();
+    frame.names = m_childNames.size();
     frame.then = std::move(then);
     if (element->HoldsOnlyText())
         return;
+    frame.children = element->ChildList();
     frame.count = frame.children->Count();
-    // How many children of each name are still ahead, so that "a later child of the same name"
-    // is one lookup.
-    for (int i = 0; i < frame.count; ++i)
-        ++frame.ahead[frame.children->At(i)->QualifiedName()];
+    ReadChildNames(frame.children.get(), frame.count);
 }
 
 void TXMLDataImporter::Walk()
@@ -155,9 +149,10 @@ void TXMLDataImporter::Walk()
             FinishFrame(frame);
             continue;
         }
-        Ref<IXMLNode> child = frame.children->At(frame.next++);
+        int index = frame.next++;
+        Ref<IXMLNode> child = frame.children->At(index);
         if (frame.merging)
-            VisitMergedChild(frame, child.get());
+            VisitMergedChild(frame, index, child.get());
         else
             VisitFilledChild(frame, child.get());
     }
@@ -176,20 +171,20 @@ void TXMLDataImporter::VisitFilledChild(Frame& frame, IXMLNode* child)
             MergeComplexType(*complexType, child, std::nullopt);
         return;
     }
-    DeclareChild(type, child, false);
+    DeclareChild(type, child, std::move(name), false);
 }
 
 // A child of an element whose type existed before.
-void TXMLDataImporter::VisitMergedChild(Frame& frame, IXMLNode* child)
+void TXMLDataImporter::VisitMergedChild(Frame& frame, int index, IXMLNode* child)
 {
-    bool laterOfName = --frame.ahead[child->QualifiedName()] > 0;
-    if (!IsElement(child))
+    const ChildName& names = m_childNames[frame.names + static_cast<size_t>(index)];
+    if (!names.isElement)
         return;
     TypeRecord& type = *frame.type;
-    WideString name = child->LocalPart();
-    ChildRecord* found = FindChild(type, name);
+    bool laterOfName = names.laterOfName;
+    ChildRecord* found = FindChild(type, names.LocalName());
     if (!found) {
-        DeclareChild(type, child, laterOfName);
+        DeclareChild(type, child, WideString(names.LocalName()), laterOfName);
         return;
     }
     if (laterOfName)
@@ -202,34 +197,88 @@ void TXMLDataImporter::VisitMergedChild(Frame& frame, IXMLNode* child)
 void TXMLDataImporter::FinishFrame(Frame& frame)
 {
     TypeRecord& type = *frame.type;
-    IXMLNode* element = frame.element.get();
-    DeclareAttributes(type, element);
+    Ref<IXMLNode> element = std::move(frame.element);
+    DeclareAttributes(type, element.get());
     if (frame.merging)
-        MarkMissingChildrenOptional(type, element, frame.children.get());
+        MarkMissingChildrenOptional(type, element.get(), frame);
     std::optional<PendingDeclaration> then = std::move(frame.then);
+    m_childNames.resize(frame.names);
     m_frames.pop_back();
+    element->RefreshFromDom();
     if (then)
         Declare(*then);
 }
 
+// Appends the names of the children to m_childNames and answers where they begin. Each name is
+// asked of its node once; a node the parser made without prefix has its qualified name as
+// local name, so only a prefixed name or a node that is no element is asked for both.
+size_t TXMLDataImporter::ReadChildNames(IXMLNodeList* children, int count)
+{
+    size_t first = m_childNames.size();
+    m_childNames.resize(first + static_cast<size_t>(count));
+    ChildName* names = m_childNames.data() + first;
+    for (int i = 0; i < count; ++i) {
+        Ref<IXMLNode> child = children->At(i);
+        ChildName& name = names[i];
+        name.qualifiedName = child->QualifiedName();
+        name.isElement = IsElement(child.get());
+        if (!name.isElement || HasPrefix(name.qualifiedName)) {
+            name.ownLocalName = child->LocalPart();
+            name.hasOwnLocalName = true;
+        }
+    }
+    // "A later child of the same qualified name": most elements have a few children, compared
+    // with each other; many are counted in a table, so the test stays linear.
+    constexpr int FewChildren = 16;
+    if (count <= FewChildren) {
+        for (int i = 0; i < count; ++i) {
+            for (int j = i + 1; j < count; ++j) {
+                if (names[j].qualifiedName == names[i].qualifiedName) {
+                    names[i].laterOfName = true;
+                    break;
+                }
+            }
+        }
+    } else {
+        std::unordered_set<WideStringView> later;
+        later.reserve(static_cast<size_t>(count));
+        for (int i = count - 1; i >= 0; --i)
+            names[i].laterOfName = !later.insert(names[i].qualifiedName).second;
+    }
+    return first;
+}
+
 // A declaration is optional once an element of the type lacks it. The children are matched as
 // the child list finds them by name: in the element's namespace, by qualified or local name.
-void TXMLDataImporter::MarkMissingChildrenOptional(TypeRecord& type, IXMLNode* element, IXMLNodeList* children)
+// Each declaration a child matches is marked with the number of this merge, so that the test
+// of every declaration still required is one comparison.
+void TXMLDataImporter::MarkMissingChildrenOptional(TypeRecord& type, IXMLNode* element, Frame& frame)
 {
     if (type.required.empty())
         return;
-    std::unordered_set<WideString> present;
+    if (!frame.children) {
+        // An element that holds only text: its children were not read for the walk.
+        frame.children = element->ChildList();
+        frame.count = frame.children->Count();
+        ReadChildNames(frame.children.get(), frame.count);
+    }
+    uint64_t merge = ++m_merges;
     WideString namespaceURI = element->NamespaceName();
-    for (int i = 0, count = children->Count(); i < count; ++i) {
-        Ref<IXMLNode> child = children->At(i);
+    for (int i = 0; i < frame.count; ++i) {
+        Ref<IXMLNode> child = frame.children->At(i);
         if (!SameNamespaceText(child->NamespaceName(), namespaceURI))
             continue;
-        present.insert(child->QualifiedName());
-        present.insert(child->LocalPart());
+        const ChildName& names = m_childNames[frame.names + static_cast<size_t>(i)];
+        if (ChildRecord* declared = FindChild(type, names.qualifiedName))
+            declared->presentIn = merge;
+        if (names.hasOwnLocalName) {
+            if (ChildRecord* declared = FindChild(type, names.ownLocalName))
+                declared->presentIn = merge;
+        }
     }
     std::erase_if(type.required, [&](size_t index) {
         ChildRecord& declared = type.children[index];
-        if (present.contains(declared.name))
+        if (type.children[declared.firstOfName].presentIn == merge)
             return false;
         declared.definition->SetMinOccurrence(Variant(Optional));
         return true;
@@ -238,12 +287,13 @@ void TXMLDataImporter::MarkMissingChildrenOptional(TypeRecord& type, IXMLNode* e
 
 // Declares a child met for the first time among the children of an element of the type: with
 // the guessed simple type at once, or with its complex type once that type is built.
-void TXMLDataImporter::DeclareChild(TypeRecord& type, IXMLNode* child, bool laterOfName)
+void TXMLDataImporter::DeclareChild(TypeRecord& type, IXMLNode* child, WideString name, bool laterOfName)
 {
-    PendingDeclaration declaration { &type, child->LocalPart(), {}, false, laterOfName };
+    PendingDeclaration declaration { &type, std::move(name), {}, false, laterOfName };
     if (!HasStructure(child)) {
         declaration.typeName = GuessSimpleType(child);
         Declare(declaration);
+        child->RefreshFromDom();
         return;
     }
     declaration.typeName = MakeTypeName(declaration.name);
@@ -259,12 +309,14 @@ void TXMLDataImporter::Declare(const PendingDeclaration& declaration)
     // already, and a second declaration of the name would make the content model ambiguous.
     ChildRecord* declared = FindChild(type, declaration.name);
     if (!declared) {
+        size_t index = type.children.size();
         ChildRecord record;
         record.definition = type.type->ElementDefItems()->AppendElementDef(declaration.name, declaration.typeName);
         record.name = declaration.name;
         record.complexType = declaration.complex ? FindType(declaration.typeName) : nullptr;
-        type.childByName.emplace(declaration.name, type.children.size());
-        type.required.push_back(type.children.size());
+        record.firstOfName = index;
+        type.childByName.emplace(declaration.name, index);
+        type.required.push_back(index);
         type.children.push_back(std::move(record));
         declared = &type.children.back();
     }
@@ -272,7 +324,7 @@ void TXMLDataImporter::Declare(const PendingDeclaration& declaration)
         MakeUnbounded(*declared);
 }
 
-TXMLDataImporter::ChildRecord* TXMLDataImporter::FindChild(TypeRecord& type, const WideString& name)
+TXMLDataImporter::ChildRecord* TXMLDataImporter::FindChild(TypeRecord& type, WideStringView name)
 {
     auto found = type.childByName.find(name);
     return found == type.childByName.end() ? nullptr : &type.children[found->second];
@@ -303,15 +355,25 @@ void TXMLDataImporter::MakeUnbounded(ChildRecord& child)
     child.unbounded = true;
 }
 
+// Attributes that describe the document rather than its data are left out: those whose prefix
+// begins with "xml" (the "xml" prefix and prefixed namespace declarations) and the default
+// namespace declaration, which has no prefix but may not be declared as an attribute all the
+// same. As with elements, an attribute the parser made without prefix has its qualified name
+// as local name and no prefix, so only a prefixed one is asked for them.
 void TXMLDataImporter::DeclareAttributes(TypeRecord& type, IXMLNode* element)
 {
     Ref<IXMLNodeList> attributes = element->AttributeList();
     for (int i = 0, count = attributes->Count(); i < count; ++i) {
         Ref<IXMLNode> attribute = attributes->At(i);
-        if (!IsDeclaredAttribute(attribute.get()))
+        WideString name = attribute->QualifiedName();
+        if (HasPrefix(name)) {
+            if (attribute->NamePrefix().starts_with(u"xml"))
+                continue;
+            name = attribute->LocalPart();
+        } else if (name == u"xmlns") {
             continue;
-        WideString name = attribute->LocalPart();
-        if (type.attributeNames.contains(name))
+        }
+        if (type.attributeNames.contains(name) || attribute->NamespaceName() == XmlnsNamespaceURI)
             continue;
         type.type->AttributeDefItems()->AppendAttributeDef(name, GuessSimpleType(attribute.get()));
         type.attributeNames.insert(std::move(name));
@@ -346,7 +408,7 @@ std::unique_ptr<TXMLDataImporter::TypeRecord> TXMLDataImporter::RecordOf(Ref<IXM
         child.unbounded = child.definition->MaxOccurrence().AsText() == Unbounded;
         if (child.definition->MinOccurrence().AsText() != Optional)
             record->required.push_back(record->children.size());
-        record->childByName.try_emplace(child.name, record->children.size());
+        child.firstOfName = record->childByName.try_emplace(child.name, record->children.size()).first->second;
         record->children.push_back(std::move(child));
     }
     Ref<IXMLAttributeDefs> attributes = record->type->AttributeDefItems();

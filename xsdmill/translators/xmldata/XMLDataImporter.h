@@ -6,6 +6,7 @@
 
 #include "xsdmill/schema/SchemaTranslator.h"
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -35,12 +36,25 @@ public:
 private:
     struct TypeRecord;
 
+    // Names looked up by a view of the text, so that a name read from a node is hashed where
+    // it lies.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(WideStringView name) const { return std::hash<WideStringView>()(name); }
+    };
+    using NameIndex = std::unordered_map<WideString, size_t, NameHash, std::equal_to<>>;
+    using NameSet = std::unordered_set<WideString, NameHash, std::equal_to<>>;
+
     // A child declaration of a complex type, as far as the widening needs it.
     struct ChildRecord {
         Ref<IXMLElementDef> definition;
         WideString name;
         // The complex type the declaration refers to; null for a simple type.
         TypeRecord* complexType { nullptr };
+        // The first declaration of this name in the type (itself, unless the schema had two).
+        size_t firstOfName { 0 };
+        // The merge that last found a child of this name in its element (see MarkMissingChildrenOptional).
+        uint64_t presentIn { 0 };
         // False for a declaration the schema had before; its type is looked up on demand.
         bool typeKnown { true };
         bool unbounded { false };
@@ -53,12 +67,12 @@ private:
         // In declaration order; a deque, because merging a type may append to it while an
         // outer merge of the same type holds a record.
         std::deque<ChildRecord> children;
-        std::unordered_map<WideString, size_t> childByName;
+        NameIndex childByName;
         // The declarations not yet optional, in declaration order. A merge looks at these
         // only, and each declaration leaves the list once, so widening stays linear however
         // many elements of the type lack however many of its children.
         std::vector<size_t> required;
-        std::unordered_set<WideString> attributeNames;
+        NameSet attributeNames;
     };
 
     // A declaration of a child whose complex type is still being built, made once it is.
@@ -71,17 +85,31 @@ private:
         bool laterOfName;
     };
 
+    // The names of one child of an element being merged, each asked of the node once.
+    struct ChildName {
+        WideString qualifiedName;
+        // Asked of the node when it may differ from the qualified name; empty otherwise.
+        WideString ownLocalName;
+        bool hasOwnLocalName { false };
+        bool isElement { false };
+        // A later child of the element has the same qualified name.
+        bool laterOfName { false };
+
+        WideStringView LocalName() const { return hasOwnLocalName ? ownLocalName : qualifiedName; }
+    };
+
     // An element whose children are being walked, into a type just made or merged into one
     // that existed.
     struct Frame {
         bool merging { false };
         TypeRecord* type { nullptr };
         Ref<IXMLNode> element;
+        // Null for a merged element that holds only text, whose children are not walked.
         Ref<IXMLNodeList> children;
         int next { 0 };
         int count { 0 };
-        // When merging: how many children of each qualified name are still ahead.
-        std::unordered_map<WideString, int> ahead;
+        // When merging: where the names of the element's children begin in m_childNames.
+        size_t names { 0 };
         std::optional<PendingDeclaration> then;
     };
 
@@ -92,12 +120,13 @@ private:
 
     void Walk();
     void VisitFilledChild(Frame& frame, IXMLNode* child);
-    void VisitMergedChild(Frame& frame, IXMLNode* child);
+    void VisitMergedChild(Frame& frame, int index, IXMLNode* child);
     void FinishFrame(Frame& frame);
-    void MarkMissingChildrenOptional(TypeRecord& type, IXMLNode* element, IXMLNodeList* children);
-    void DeclareChild(TypeRecord& type, IXMLNode* child, bool laterOfName);
+    size_t ReadChildNames(IXMLNodeList* children, int count);
+    void MarkMissingChildrenOptional(TypeRecord& type, IXMLNode* element, Frame& frame);
+    void DeclareChild(TypeRecord& type, IXMLNode* child, WideString name, bool laterOfName);
     void Declare(const PendingDeclaration& declaration);
-    ChildRecord* FindChild(TypeRecord& type, const WideString& name);
+    ChildRecord* FindChild(TypeRecord& type, WideStringView name);
     TypeRecord* ComplexTypeOf(ChildRecord& child);
     void MakeUnbounded(ChildRecord& child);
     void DeclareAttributes(TypeRecord& type, IXMLNode* element);
@@ -113,6 +142,10 @@ private:
     // Types reached through declarations the schema had before that are not among its own.
     std::vector<std::unique_ptr<TypeRecord>> m_foreignTypes;
     std::vector<Frame> m_frames;
+    // The names of the children of every element being merged, a stack in step with the
+    // frames: a frame's names go when the frame does.
+    std::vector<ChildName> m_childNames;
+    uint64_t m_merges { 0 };
 };
 
 } // namespace xsdmill

@@ -38,7 +38,7 @@ bool Attr::Specified()
     if (AttributeHolder* holder = Holder()) {
         int index = holder->FindSlotOf(*this);
         if (index >= 0)
-            return !holder->SlotAt(index).defaulted;
+            return !holder->SlotAt(index).Defaulted();
     }
     return !m_valueDefaulted;
 }

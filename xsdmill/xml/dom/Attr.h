@@ -56,12 +56,28 @@ private:
 };
 
 struct AttributeSlot {
+    AttributeSlot(const QualifiedName* slotName, CompactText slotValue, bool defaulted)
+        : name(slotName)
+        , value(std::move(slotValue))
+        , m_nodeAndDefaulted(defaulted ? DefaultedBit : 0)
+    {
+    }
+
     const QualifiedName* name;
     CompactText value;
+
     // Supplied by the document type's default rather than written in the document.
-    bool defaulted { false };
+    bool Defaulted() const { return m_nodeAndDefaulted & DefaultedBit; }
+    void SetDefaulted(bool defaulted) { m_nodeAndDefaulted = (m_nodeAndDefaulted & ~DefaultedBit) | (defaulted ? DefaultedBit : 0); }
     // The slot's Attr object, while it has one.
-    Attr* node { nullptr };
+    Attr* Node() const { return reinterpret_cast<Attr*>(m_nodeAndDefaulted & ~DefaultedBit); }
+    void SetNode(Attr* node) { m_nodeAndDefaulted = reinterpret_cast<uintptr_t>(node) | (m_nodeAndDefaulted & DefaultedBit); }
+
+private:
+    // Both in one word, so that a slot takes three: node objects are aligned to words, which
+    // leaves the low bit free.
+    static constexpr uintptr_t DefaultedBit = 1;
+    uintptr_t m_nodeAndDefaulted;
 };
 
 // A node with an attribute map: an element, or a document type with its identifiers.

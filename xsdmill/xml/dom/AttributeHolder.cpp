@@ -47,10 +47,10 @@ int AttributeHolder::FindSlotNS(WideStringView namespaceURI, WideStringView loca
 int AttributeHolder::FindSlotOf(const Attr& attribute) const
 {
     uint32_t hint = attribute.m_slotHint;
-    if (hint < m_slotCount && m_slots[hint].node == &attribute)
+    if (hint < m_slotCount && m_slots[hint].Node() == &attribute)
         return static_cast<int>(hint);
     for (uint32_t i = 0; i < m_slotCount; ++i) {
-        if (m_slots[i].node == &attribute) {
+        if (m_slots[i].Node() == &attribute) {
             attribute.m_slotHint = i;
             return static_cast<int>(i);
         }
@@ -60,7 +60,7 @@ int AttributeHolder::FindSlotOf(const Attr& attribute) const
 
 Attr* AttributeHolder::ExistingNodeAt(int index) const
 {
-    return m_slots[index].node;
+    return m_slots[index].Node();
 }
 
 Attr* AttributeHolder::AttributeNodeAt(int index)
@@ -72,7 +72,7 @@ Attr* AttributeHolder::AttributeNodeAt(int index)
     auto* attribute = MakeNode<Attr>(OwnerDocumentRef(), m_slots[index].name);
     LinkOwned(*attribute);
     attribute->m_slotHint = static_cast<uint32_t>(index);
-    m_slots[index].node = attribute;
+    m_slots[index].SetNode(attribute);
     return attribute;
 }
 
@@ -96,7 +96,7 @@ void AttributeHolder::AppendSlot(const QualifiedName* name, CompactText value, b
 {
     if (m_slotCount == m_slotCapacity)
         ReserveSlots(m_slotCount + 1);
-    new (&m_slots[m_slotCount]) AttributeSlot { name, std::move(value), defaulted, nullptr };
+    new (&m_slots[m_slotCount]) AttributeSlot(name, std::move(value), defaulted);
     ++m_slotCount;
 }
 
@@ -113,22 +113,22 @@ void AttributeHolder::SetSlotValue(const QualifiedName* name, int index, WideStr
         slot.name = name;
     }
     slot.value.Assign(value);
-    slot.defaulted = false;
+    slot.SetDefaulted(false);
 }
 
 void AttributeHolder::Detach(Attr& attribute, AttributeSlot& slot)
 {
     attribute.m_value = slot.value;
-    attribute.m_valueDefaulted = slot.defaulted;
+    attribute.m_valueDefaulted = slot.Defaulted();
     UnlinkOwned(attribute);
-    slot.node = nullptr;
+    slot.SetNode(nullptr);
 }
 
 void AttributeHolder::DropAttributeNode(Attr* attribute)
 {
     int index = FindSlotOf(*attribute);
     if (index >= 0)
-        m_slots[index].node = nullptr;
+        m_slots[index].SetNode(nullptr);
     UnlinkOwned(*attribute);
     Free(attribute);
 }
@@ -157,19 +157,19 @@ Ref<Attr> AttributeHolder::PutAttribute(Attr* attribute, bool byNamespace)
     int index = byNamespace ? FindSlotNS(attribute->m_name->namespaceURI, attribute->m_name->localName)
                             : FindSlot(attribute->m_name->qualified);
     Ref<Attr> replaced;
-    AttributeSlot slot { attribute->m_name, std::move(attribute->m_value), attribute->m_valueDefaulted, nullptr };
+    AttributeSlot slot(attribute->m_name, std::move(attribute->m_value), attribute->m_valueDefaulted);
     if (index >= 0) {
         replaced = AttributeNodeAt(index);
         Detach(*replaced, m_slots[index]);
         m_slots[index] = std::move(slot);
     } else {
-        AppendSlot(slot.name, std::move(slot.value), slot.defaulted);
+        AppendSlot(slot.name, std::move(slot.value), slot.Defaulted());
         index = AttributeCount() - 1;
     }
     attribute->m_value.Clear();
     LinkOwned(*attribute);
     attribute->m_slotHint = static_cast<uint32_t>(index);
-    m_slots[index].node = attribute;
+    m_slots[index].SetNode(attribute);
     return replaced;
 }
 
@@ -177,7 +177,7 @@ void AttributeHolder::CloneAttributesInto(AttributeHolder& copy, Document& targe
 {
     copy.ReserveSlots(m_slotCount);
     for (uint32_t i = 0; i < m_slotCount; ++i)
-        copy.AppendSlot(NameIn(target, m_slots[i].name), m_slots[i].value, m_slots[i].defaulted);
+        copy.AppendSlot(NameIn(target, m_slots[i].name), m_slots[i].value, m_slots[i].Defaulted());
 }
 
 void AttributeHolder::ReleaseOwned(std::vector<Node*>& unreferenced)
@@ -187,7 +187,8 @@ void AttributeHolder::ReleaseOwned(std::vector<Node*>& unreferenced)
     // about to go and need none.
     for (uint32_t i = 0; i < m_slotCount; ++i) {
         AttributeSlot& slot = m_slots[i];
-        Attr* attribute = std::exchange(slot.node, nullptr);
+        Attr* attribute = slot.Node();
+        slot.SetNode(nullptr);
         if (!attribute)
             continue;
         UnlinkOwned(*attribute);
@@ -196,7 +197,7 @@ void AttributeHolder::ReleaseOwned(std::vector<Node*>& unreferenced)
             continue;
         }
         attribute->m_value = slot.value;
-        attribute->m_valueDefaulted = slot.defaulted;
+        attribute->m_valueDefaulted = slot.Defaulted();
     }
 }
 
@@ -204,7 +205,7 @@ void AttributeHolder::CollectOwned(std::vector<Node*>& out) const
 {
     ContainerNode::CollectOwned(out);
     for (uint32_t i = 0; i < m_slotCount; ++i) {
-        if (Attr* attribute = m_slots[i].node)
+        if (Attr* attribute = m_slots[i].Node())
             out.push_back(attribute);
     }
 }

@@ -224,6 +224,13 @@ private:
     InputReader* m_reader { nullptr };
     xmlParserCtxtPtr m_context { nullptr };
     std::unordered_map<NameKey, const QualifiedName*, NameKeyHash> m_names;
+    // The names found last, by the parser's interned strings: a document repeats a few names
+    // over and over, and this finds them without hashing.
+    struct RecentName {
+        NameKey key { nullptr, nullptr, nullptr };
+        const QualifiedName* name { nullptr };
+    };
+    RecentName m_recentNames[64];
     WideString m_nameBuffer;
     WideString m_notationText;
     bool m_failed { false };
@@ -235,9 +242,16 @@ private:
 const QualifiedName* Builder::NameOf(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri)
 {
     NameKey key { localName, prefix, uri };
+    uint64_t mixed = (reinterpret_cast<uintptr_t>(localName) ^ reinterpret_cast<uintptr_t>(prefix) * 7 ^ reinterpret_cast<uintptr_t>(uri) * 13)
+        * 0x9E3779B97F4A7C15ull;
+    RecentName& recent = m_recentNames[mixed >> 58];
+    if (recent.name && recent.key == key)
+        return recent.name;
     auto found = m_names.find(key);
-    if (found != m_names.end())
+    if (found != m_names.end()) {
+        recent = { key, found->second };
         return found->second;
+    }
     m_nameBuffer.clear();
     if (prefix) {
         AppendWideFromUtf8(reinterpret_cast<const char*>(prefix), m_nameBuffer);
@@ -246,6 +260,7 @@ const QualifiedName* Builder::NameOf(const xmlChar* localName, const xmlChar* pr
     AppendWideFromUtf8(reinterpret_cast<const char*>(localName), m_nameBuffer);
     const QualifiedName* name = m_document.Names().Intern(m_nameBuffer, WideFromXml(uri));
     m_names.emplace(key, name);
+    recent = { key, name };
     return name;
 }
 
