@@ -14,7 +14,7 @@
 # failure leaves the target (or the source) byte for byte as it was, a success writes a schema
 # that holds nothing of the files outside WORK/in.
 set -uo pipefail
-command=$1 work=$2 kind=$3 ext=$4 status=$5 stderr=$6 mode=$7 sanitized=$8
+command=$1 work=$2 kind=$3 ext=$4 status=$5 stderr=$6 mode=$7 sanitized=$8 reads=${9:-}
 here=$(dirname "$0")
 fail() { echo "FAIL: $*" >&2; [ -f "$work/stderr" ] && { echo "--- stderr:" >&2; head -c 2000 "$work/stderr" >&2; }; exit 1; }
 
@@ -61,7 +61,11 @@ fi
 before "$work/in" | cmp -s - "$work/in.before" || fail "files appeared in or went from the source's folder: $(before "$work/in" | diff "$work/in.before" - | tr '\n' ' ')"
 if [ "$got" = 0 ] && [ "$mode" != source ]; then
   [ -f "$target" ] || fail "no target was written"
-  grep -q leaked "$target" && fail "the schema holds a file it was not asked to read"
+  if [ "$reads" = reads ]; then
+    grep -q leaked "$target" || fail "the schema lacks the declarations of the file the source names"
+  else
+    grep -q leaked "$target" && fail "the schema holds a file it was not asked to read"
+  fi
   printf './target.xsd\n.\n' | LC_ALL=C sort | cmp -s - <(before "$work/out") || fail "the target's folder holds $(before "$work/out" | tr '\n' ' ')"
 else
   before "$work/out" | cmp -s - "$work/out.before" || fail "files appeared in or went from the target's folder: $(before "$work/out" | diff "$work/out.before" - | tr '\n' ' ')"
