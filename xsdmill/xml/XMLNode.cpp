@@ -66,6 +66,21 @@ const char16_t* NodeKindName(TNodeKind kind)
     return u"";
 }
 
+// Whether a node of the kind can have no children in any DOM: its child list is built
+// without asking the DOM.
+static bool CannotHaveChildren(int nodeType)
+{
+    switch (nodeType) {
+    case TEXT_NODE:
+    case CDATA_SECTION_NODE:
+    case COMMENT_NODE:
+    case PROCESSING_INSTRUCTION_NODE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The attribute map of the kinds of node that have one. Not every DOM answers an empty map
 // for the others, so they are not asked.
 static Ref<IDOMNamedNodeMap> AttributeMapOf(IDOMNode* node)
@@ -474,11 +489,13 @@ WideString TXMLNode::NamePrefix()
 
 WideString TXMLNode::ElementText()
 {
-    if (Kind() == TNodeKind::Element) {
-        EnsureSingleTextChild();
-        return m_domNode->FirstChild()->NodeValue();
-    }
-    return m_domNode->NodeValue();
+    if (Kind() != TNodeKind::Element)
+        return m_domNode->NodeValue();
+    // The usual element holds one text node: read it as found, without a second look.
+    if (auto first = m_domNode->FirstChild(); first && first->NodeType() == TEXT_NODE && !first->NextSibling())
+        return first->NodeValue();
+    EnsureSingleTextChild();
+    return m_domNode->FirstChild()->NodeValue();
 }
 
 WideString TXMLNode::Markup()
@@ -1081,6 +1098,9 @@ Ref<TXMLNodeList> TXMLNode::BuildChildList()
 {
     auto* document = DocumentObject();
     NodeAllocationScope scope(document ? document->NodeArena() : nullptr);
+    int nodeType = m_domNode->NodeType();
+    if (CannotHaveChildren(nodeType))
+        return TXMLNodeList::Make(this, TXMLNodeList::Role::Children, WideString());
     auto list = TXMLNodeList::Make(this, TXMLNodeList::Role::Children, NamespaceName());
     if (!m_domNode->HasChildNodes())
         return list;
@@ -1116,7 +1136,7 @@ Ref<TXMLNodeList> TXMLNode::BuildChildList()
         }
         list->AddWhileBuilding(std::move(object));
     };
-    if (m_domNode->NodeType() == DOCUMENT_NODE) {
+    if (nodeType == DOCUMENT_NODE) {
         // The top-level nodes are read by index: not every DOM gives the siblings of a
         // document type.
         auto children = m_domNode->ChildNodes();
