@@ -81,6 +81,21 @@ static bool CannotHaveChildren(int nodeType)
     }
 }
 
+// Whether a node of the kind holds no attributes in any DOM and refuses them: its attribute
+// list is the shared empty one.
+static bool CannotHaveAttributes(int nodeType)
+{
+    switch (nodeType) {
+    case ATTRIBUTE_NODE:
+    case TEXT_NODE:
+    case CDATA_SECTION_NODE:
+    case COMMENT_NODE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The attribute map of the kinds of node that have one. Not every DOM answers an empty map
 // for the others, so they are not asked.
 static Ref<IDOMNamedNodeMap> AttributeMapOf(IDOMNode* node)
@@ -396,6 +411,10 @@ Ref<IXMLNodeList> TXMLNode::AttributeList()
         return Ref<IXMLNodeList>(kept);
     if (auto* unkept = m_attributeList.Unkept())
         return Ref<IXMLNodeList>(unkept);
+    // A plain node that can have no attributes needs no list of its own; a read-only one
+    // refuses changes as read-only first, so it keeps its own.
+    if (!m_readOnly && CannotHaveAttributes(m_domNode->NodeType()) && !KeepsEmptyLists())
+        return Ref<IXMLNodeList>(&TXMLNodeList::NoAttributes());
     Ref<TXMLNodeList> list = BuildAttributeList();
     if (list->Size() != 0 || KeepsEmptyLists()) {
         ReplaceAttributeList(list);
