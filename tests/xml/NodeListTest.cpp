@@ -61,6 +61,37 @@ TEST_F(NodeListTest, RefusedChangeLeavesListAndDOMUnchanged)
     EXPECT_TRUE(document->IsModified());
 }
 
+TEST_F(NodeListTest, NodesWithoutAttributesRefuseThemThroughTheirAttributeList)
+{
+    auto document = NewDocument(u"<root a=\"1\">t<![CDATA[c]]><!--n--></root>");
+    auto root = document->RootElement();
+    auto children = root->ChildList();
+    ASSERT_EQ(children->Count(), 3);
+    std::vector<Ref<IXMLNode>> nodes { children->At(0), children->At(1), children->At(2), root->AttributeList()->At(0),
+        document->NewNode(u"t", TNodeKind::Text) };
+    for (auto& node : nodes) {
+        SCOPED_TRACE(static_cast<int>(node->Kind()));
+        auto attributes = node->AttributeList();
+        EXPECT_EQ(attributes->Count(), 0);
+        EXPECT_EQ(MessageOf<EXMLDocError>([&] { attributes->Append(document->NewNode(u"x", TNodeKind::Attribute)); }),
+            XMLMessages::AttributesNotSupported);
+        // Not even a batch, which leaves the DOM alone, puts anything in it.
+        attributes->BeginBatch();
+        EXPECT_EQ(MessageOf<EXMLDocError>([&] { attributes->InsertAt(0, document->NewNode(u"y", TNodeKind::Attribute)); }),
+            XMLMessages::AttributesNotSupported);
+        attributes->EndBatch();
+        EXPECT_EQ(attributes->Count(), 0);
+        EXPECT_EQ(attributes->Detach(root), -1);
+        EXPECT_EQ(node->AttributeList()->Count(), 0);
+    }
+    // A read-only node refuses as read-only first.
+    auto text = children->At(0);
+    text->SetIsReadOnly(true);
+    EXPECT_EQ(MessageOf<EXMLDocError>([&] { text->AttributeList()->Append(document->NewNode(u"z", TNodeKind::Attribute)); }),
+        u"Node is readonly");
+    EXPECT_EQ(root->UnderlyingNode()->ChildNodes()->Length(), 3);
+}
+
 TEST_F(NodeListTest, EntryByIndexAndByName)
 {
     auto document = NewDocument(u"<p:root xmlns:p=\"urn:p\"><p:a/><p:b/><p:c/></p:root>");

@@ -67,6 +67,36 @@ const char16_t* NodeKindName(TNodeKind kind)
     return u"";
 }
 
+// Whether a node of the kind can have no children in any DOM: its child list is built
+// without asking the DOM.
+static bool CannotHaveChildren(int nodeType)
+{
+    switch (nodeType) {
+    case TEXT_NODE:
+    case CDATA_SECTION_NODE:
+    case COMMENT_NODE:
+    case PROCESSING_INSTRUCTION_NODE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether a node of the kind holds no attributes in any DOM and refuses them: its attribute
+// list is the shared empty one.
+static bool CannotHaveAttributes(int nodeType)
+{
+    switch (nodeType) {
+    case ATTRIBUTE_NODE:
+    case TEXT_NODE:
+    case CDATA_SECTION_NODE:
+    case COMMENT_NODE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The attribute map of the kinds of node that have one. Not every DOM answers an empty map
 // for the others, so they are not asked.
 static Ref<IDOMNamedNodeMap> AttributeMapOf(IDOMNode* node)
@@ -382,6 +412,10 @@ Ref<IXMLNodeList> TXMLNode::AttributeList()
         return Ref<IXMLNodeList>(kept);
     if (auto* unkept = m_attributeList.Unkept())
         return Ref<IXMLNodeList>(unkept);
+    // A plain node that can have no attributes needs no list of its own; a read-only one
+    // refuses changes as read-only first, so it keeps its own.
+    if (!m_readOnly && CannotHaveAttributes(m_domNode->NodeType()) && !KeepsEmptyLists())
+        return Ref<IXMLNodeList>(&TXMLNodeList::NoAttributes());
     Ref<TXMLNodeList> list = BuildAttributeList();
     if (list->Size() != 0 || KeepsEmptyLists()) {
         ReplaceAttributeList(list);
@@ -475,11 +509,13 @@ WideString TXMLNode::NamePrefix()
 
 WideString TXMLNode::ElementText()
 {
-    if (Kind() == TNodeKind::Element) {
-        EnsureSingleTextChild();
-        return m_domNode->FirstChild()->NodeValue();
-    }
-    return m_domNode->NodeValue();
+    if (Kind() != TNodeKind::Element)
+        return m_domNode->NodeValue();
+    // The usual element holds one text node: read it as found, without a second look.
+    if (auto first = m_domNode->FirstChild(); first && first->NodeType() == TEXT_NODE && !first->NextSibling())
+        return first->NodeValue();
+    EnsureSingleTextChild();
+    return m_domNode->FirstChild()->NodeValue();
 }
 
 WideString TXMLNode::Markup()
@@ -1102,6 +1138,9 @@ Ref<TXMLNodeList> TXMLNode::BuildChildList()
 {
     auto* document = DocumentObject();
     NodeAllocationScope scope(document ? document->NodeArena() : nullptr);
+    int nodeType = m_domNode->NodeType();
+    if (CannotHaveChildren(nodeType))
+        return TXMLNodeList::Make(this, TXMLNodeList::Role::Children, WideString());
     auto list = TXMLNodeList::Make(this, TXMLNodeList::Role::Children, NamespaceName());
     if (!m_domNode->HasChildNodes())
         return list;
@@ -1137,7 +1176,7 @@ Ref<TXMLNodeList> TXMLNode::BuildChildList()
         }
         list->AddWhileBuilding(std::move(object));
     };
-    if (m_domNode->NodeType() == DOCUMENT_NODE) {
+    if (nodeType == DOCUMENT_NODE) {
         // The top-level nodes are read by index: not every DOM gives the siblings of a
         // document type.
         auto children = m_domNode->ChildNodes();

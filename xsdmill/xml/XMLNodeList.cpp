@@ -46,8 +46,27 @@ TXMLNodeList::~TXMLNodeList()
     DropOwnerHold();
 }
 
+TXMLNodeList& TXMLNodeList::NoAttributes()
+{
+    // Shared across documents and threads: it counts nothing, so nothing in it is written.
+    static TXMLNodeList* const shared = [] {
+        static TXMLNodeList list(nullptr, Role::Attributes, WideString());
+        list.m_shared = true;
+        return &list;
+    }();
+    return *shared;
+}
+
+void TXMLNodeList::AddRef()
+{
+    if (!m_shared)
+        RefCounted::AddRef();
+}
+
 void TXMLNodeList::Release()
 {
+    if (m_shared)
+        return;
     TXMLNode* walkedBy = RefCount() == 2 && m_itemsKeepLists && m_role == Role::Children ? m_owner : nullptr;
     RefCounted::Release();
     if (walkedBy)
@@ -270,6 +289,8 @@ int TXMLNodeList::InsertReported(int index, IXMLNode* node)
     TXMLNode* given = node ? NodeObject(node) : nullptr;
     if (!given)
         throw EInterfaceNotSupported();
+    if (m_shared)
+        throw EXMLDocError(XMLMessages::AttributesNotSupported);
     Ref<IXMLNode> item(node);
     Report(nloInsert, item, true, Variant(index));
     Ref<TXMLNode> object(item.get() == node ? given : NodeObject(item));

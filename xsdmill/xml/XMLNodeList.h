@@ -31,19 +31,33 @@ public:
     static void* operator new(size_t size);
     static void operator delete(void* object, size_t size);
 
+    // The attribute list of every node that can hold no attributes (text, CDATA sections,
+    // comments, attributes): always empty, shared by all of them and never freed. An
+    // insertion is refused as the node would refuse it.
+    static TXMLNodeList& NoAttributes();
+
     // Down to one reference, a child list tells its owner that whoever walked it is done.
+    void AddRef() override;
     void Release() override;
 
     int Count() override;
     Ref<IXMLNode> Entry(const Variant& indexOrName) override;
     int BatchDepth() override { return m_batchDepth; }
     int Append(IXMLNode* node) override;
-    void BeginBatch() override { ++m_batchDepth; }
+    void BeginBatch() override
+    {
+        if (!m_shared)
+            ++m_batchDepth;
+    }
     void RemoveAll() override;
     int RemoveAt(int index) override;
     int RemoveNamed(const WideString& name) override;
     int RemoveNamed(const WideString& name, const WideString& namespaceURI) override;
-    void EndBatch() override { --m_batchDepth; }
+    void EndBatch() override
+    {
+        if (!m_shared)
+            --m_batchDepth;
+    }
     Ref<IXMLNode> Front() override;
     Ref<IXMLNode> FindByName(const WideString& name) override;
     Ref<IXMLNode> FindByName(const WideString& name, const WideString& namespaceURI) override;
@@ -106,6 +120,8 @@ private:
     bool m_holdsOwner { false };
     bool m_unkept { false };
     bool m_itemsKeepLists { false };
+    // Set on the shared list of NoAttributes, which counts no references.
+    bool m_shared { false };
     // Held by RemoveAll for the whole removal.
     std::atomic_flag m_lock = ATOMIC_FLAG_INIT;
 };

@@ -174,10 +174,13 @@ void CompactText::AppendTo(WideString& out) const
         return;
     if (m_block->is8Bit) {
         const uint8_t* bytes = m_block->Bytes();
+        size_t length = m_block->length;
         size_t start = out.size();
-        out.resize(start + m_block->length);
-        for (size_t i = 0; i < m_block->length; ++i)
-            out[start + i] = bytes[i];
+        out.resize(start + length);
+        // Through plain pointers, so that the compiler widens many characters at a time.
+        char16_t* units = out.data() + start;
+        for (size_t i = 0; i < length; ++i)
+            units[i] = bytes[i];
     } else {
         out.append(m_block->Units(), m_block->length);
     }
