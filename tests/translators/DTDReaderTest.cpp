@@ -126,6 +126,8 @@ TEST(DTDReader, EntitiesThatGrowWithoutEndFail)
 
     EXPECT_EQ(FailureOf("<!ENTITY % self SYSTEM \"self.ent\">%self;"), "The parameter entities of test.dtd are still expanding after 64 passes");
     EXPECT_EQ(FailureOf("<!ENTITY % a \"x %a;\">(%a;)", { .maxPasses = 5 }), "The parameter entities of test.dtd are still expanding after 5 passes");
+    // Each pass stays small, but all of them together rewrite more than the work allowed.
+    EXPECT_EQ(FailureOf("<!ENTITY % a \"x %a;\">(%a;)", { .maxPassesWork = 500 }), "The parameter entities of test.dtd rewrite more than 500 bytes of text before they are expanded");
 }
 
 #ifndef _WIN32

@@ -300,9 +300,13 @@ NarrowString PrepareDTDText(std::string_view sourceText, const NarrowString& bas
     ParameterEntities entities(baseDirectory, sourceName, limits);
     entities.CheckSize(workingText.size());
     bool again = true;
+    size_t work = 0;
     for (int pass = 0; again; ++pass) {
         if (pass == limits.maxPasses)
             throw Exception(Format(DTDMessages::ExpansionDoesNotEnd, WideFromNarrow(sourceName), limits.maxPasses));
+        work += workingText.size();
+        if (work > limits.maxPassesWork)
+            throw Exception(Format(DTDMessages::ExpansionTooCostly, WideFromNarrow(sourceName), static_cast<int>(limits.maxPassesWork)));
         again = false;
         EntityMarkup markup = FindEntityMarkup(workingText);
         if (!markup.bodies.empty())

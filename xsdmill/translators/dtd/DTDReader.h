@@ -27,6 +27,9 @@ NarrowString BaseDirectoryOf(std::string_view sourcePath);
 struct DTDTextLimits {
     size_t maxTextSize = size_t(64) << 20;
     int maxPasses = 64;
+    // What all the passes together may rewrite: each pass copies the whole working text, so
+    // the two bounds above alone would let a hostile DTD copy 64 passes of 64 MiB.
+    size_t maxPassesWork = size_t(256) << 20;
 };
 
 // What the entity passes look at in a working text, as views into it in text order: the bodies

@@ -491,6 +491,9 @@ private:
             if (!notation.m_publicId.empty() && notation.m_systemId.empty()) {
                 m_out.Markup(u" PUBLIC ");
                 Quoted(notation.m_publicId);
+            } else if (notation.m_publicId.empty() && notation.m_systemId.empty()) {
+                // A notation needs an identifier to read back: its system literal was empty.
+                m_out.Markup(u" SYSTEM \"\"");
             } else {
                 ExternalId(notation.m_publicId, notation.m_systemId);
             }
