@@ -4,6 +4,7 @@
 // made for the slots on request.
 
 #include "xsdmill/xml/dom/Node.h"
+#include "xsdmill/xml/dom/SlotIndex.h"
 
 namespace xsdmill::dom {
 
@@ -119,6 +120,16 @@ protected:
 
 private:
     Attr* ExistingNodeAt(int index) const;
+    // A block of more than SlotIndex::MinimumSlots slots ends in a word that points to their
+    // index, made by the first lookup that needs it: a small element pays nothing for it.
+    static bool HasIndexWord(uint32_t capacity) { return capacity > SlotIndex::MinimumSlots; }
+    static size_t BlockBytes(uint32_t capacity);
+    SlotIndex*& IndexWord() const;
+    // Made on request, for lookups; the slots' writers keep an existing one true.
+    const SlotIndex* Index() const;
+    SlotIndex* ExistingIndex() const;
+    // Only when the slots move to another document's names, or go.
+    void DropIndex();
     // Takes the attribute node off its slot: it keeps the slot's value.
     void Detach(Attr& attribute, AttributeSlot& slot);
 

@@ -8,10 +8,45 @@ namespace xsdmill::dom {
 
 AttributeHolder::~AttributeHolder()
 {
+    DropIndex();
     for (uint32_t i = 0; i < m_slotCount; ++i)
         m_slots[i].~AttributeSlot();
     if (m_slots)
-        OwnerDocumentRef().Arena().Deallocate(m_slots, m_slotCapacity * sizeof(AttributeSlot));
+        OwnerDocumentRef().Arena().Deallocate(m_slots, BlockBytes(m_slotCapacity));
+}
+
+size_t AttributeHolder::BlockBytes(uint32_t capacity)
+{
+    return capacity * sizeof(AttributeSlot) + (HasIndexWord(capacity) ? sizeof(SlotIndex*) : 0);
+}
+
+SlotIndex*& AttributeHolder::IndexWord() const
+{
+    return *reinterpret_cast<SlotIndex**>(reinterpret_cast<char*>(m_slots) + m_slotCapacity * sizeof(AttributeSlot));
+}
+
+const SlotIndex* AttributeHolder::Index() const
+{
+    if (m_slotCount <= SlotIndex::MinimumSlots)
+        return nullptr;
+    SlotIndex*& index = IndexWord();
+    if (!index)
+        index = new SlotIndex(m_slots, m_slotCount);
+    return index;
+}
+
+SlotIndex* AttributeHolder::ExistingIndex() const
+{
+    return m_slots && HasIndexWord(m_slotCapacity) ? IndexWord() : nullptr;
+}
+
+void AttributeHolder::DropIndex()
+{
+    if (!m_slots || !HasIndexWord(m_slotCapacity))
+        return;
+    SlotIndex*& index = IndexWord();
+    delete index;
+    index = nullptr;
 }
 
 Ref<IDOMNamedNodeMap> AttributeHolder::Attributes()
@@ -22,12 +57,15 @@ Ref<IDOMNamedNodeMap> AttributeHolder::Attributes()
 void AttributeHolder::RenameInto(Document& target)
 {
     Named<ContainerNode>::RenameInto(target);
+    DropIndex();
     for (uint32_t i = 0; i < m_slotCount; ++i)
         m_slots[i].name = NameIn(target, m_slots[i].name);
 }
 
 int AttributeHolder::FindSlot(WideStringView qualified) const
 {
+    if (const SlotIndex* index = Index())
+        return index->Find(qualified);
     for (uint32_t i = 0; i < m_slotCount; ++i) {
         if (m_slots[i].name->qualified == qualified)
             return static_cast<int>(i);
@@ -37,6 +75,8 @@ int AttributeHolder::FindSlot(WideStringView qualified) const
 
 int AttributeHolder::FindSlotNS(WideStringView namespaceURI, WideStringView localName) const
 {
+    if (const SlotIndex* index = Index())
+        return index->FindNS(namespaceURI, localName);
     for (uint32_t i = 0; i < m_slotCount; ++i) {
         if (m_slots[i].name->localName == localName && m_slots[i].name->namespaceURI == namespaceURI)
             return static_cast<int>(i);
@@ -81,15 +121,19 @@ void AttributeHolder::ReserveSlots(size_t count)
     if (count <= m_slotCapacity)
         return;
     size_t capacity = std::max<size_t>(count, m_slotCapacity * 2);
-    auto* slots = static_cast<AttributeSlot*>(OwnerDocumentRef().Arena().Allocate(capacity * sizeof(AttributeSlot)));
+    auto newCapacity = static_cast<uint32_t>(capacity);
+    auto* slots = static_cast<AttributeSlot*>(OwnerDocumentRef().Arena().Allocate(BlockBytes(newCapacity)));
     for (uint32_t i = 0; i < m_slotCount; ++i) {
         new (&slots[i]) AttributeSlot(std::move(m_slots[i]));
         m_slots[i].~AttributeSlot();
     }
+    SlotIndex* index = ExistingIndex();
     if (m_slots)
-        OwnerDocumentRef().Arena().Deallocate(m_slots, m_slotCapacity * sizeof(AttributeSlot));
+        OwnerDocumentRef().Arena().Deallocate(m_slots, BlockBytes(m_slotCapacity));
     m_slots = slots;
-    m_slotCapacity = static_cast<uint32_t>(capacity);
+    m_slotCapacity = newCapacity;
+    if (HasIndexWord(m_slotCapacity))
+        IndexWord() = index;
 }
 
 void AttributeHolder::AppendSlot(const QualifiedName* name, CompactText value, bool defaulted)
@@ -97,6 +141,8 @@ void AttributeHolder::AppendSlot(const QualifiedName* name, CompactText value, b
     if (m_slotCount == m_slotCapacity)
         ReserveSlots(m_slotCount + 1);
     new (&m_slots[m_slotCount]) AttributeSlot(name, std::move(value), defaulted);
+    if (SlotIndex* index = ExistingIndex())
+        index->Add(m_slots[m_slotCount], m_slotCount);
     ++m_slotCount;
 }
 
@@ -110,7 +156,10 @@ void AttributeHolder::SetSlotValue(const QualifiedName* name, int index, WideStr
     if (slot.name != name) {
         if (Attr* attribute = ExistingNodeAt(index))
             attribute->m_name = name;
+        const QualifiedName* formerName = slot.name;
         slot.name = name;
+        if (SlotIndex* slotIndex = ExistingIndex())
+            slotIndex->Rename(m_slots, m_slotCount, static_cast<uint32_t>(index), *formerName);
     }
     slot.value.Assign(value);
     slot.SetDefaulted(false);
@@ -138,8 +187,15 @@ Ref<Attr> AttributeHolder::RemoveSlot(int index, bool answerNode)
     Ref<Attr> node(answerNode ? AttributeNodeAt(index) : ExistingNodeAt(index));
     if (node)
         Detach(*node, m_slots[index]);
-    for (uint32_t i = static_cast<uint32_t>(index); i + 1 < m_slotCount; ++i)
+    if (SlotIndex* slotIndex = ExistingIndex())
+        slotIndex->Remove(m_slots, m_slotCount, static_cast<uint32_t>(index));
+    // The attribute nodes after it keep their hints true, so that finding their slots stays
+    // cheap.
+    for (uint32_t i = static_cast<uint32_t>(index); i + 1 < m_slotCount; ++i) {
         m_slots[i] = std::move(m_slots[i + 1]);
+        if (Attr* moved = m_slots[i].Node())
+            moved->m_slotHint = i;
+    }
     --m_slotCount;
     m_slots[m_slotCount].~AttributeSlot();
     return node;
@@ -161,7 +217,10 @@ Ref<Attr> AttributeHolder::PutAttribute(Attr* attribute, bool byNamespace)
     if (index >= 0) {
         replaced = AttributeNodeAt(index);
         Detach(*replaced, m_slots[index]);
+        const QualifiedName* formerName = m_slots[index].name;
         m_slots[index] = std::move(slot);
+        if (SlotIndex* slotIndex = ExistingIndex(); slotIndex && formerName != m_slots[index].name)
+            slotIndex->Rename(m_slots, m_slotCount, static_cast<uint32_t>(index), *formerName);
     } else {
         AppendSlot(slot.name, std::move(slot.value), slot.Defaulted());
         index = AttributeCount() - 1;
