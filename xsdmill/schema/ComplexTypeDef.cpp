@@ -8,6 +8,7 @@
 #include "xsdmill/schema/SchemaMessages.h"
 #include "xsdmill/schema/XMLSchema.h"
 #include "xsdmill/schema/XMLSchemaDef.h"
+#include "xsdmill/xml/XMLNodeList.h"
 
 #include <algorithm>
 #include <vector>
@@ -83,7 +84,26 @@ public:
         m_contentModel = contentModel;
     }
 
+    // The compositor and group reference found are children of the list being dropped (the
+    // host's, for a holder that views the type element); held on, they would hold the type
+    // and so this holder.
+    void ReplaceChildList(Ref<TXMLNodeList> list) override
+    {
+        if (!list)
+            ForgetContentModel();
+        TXMLSchemaNode::ReplaceChildList(std::move(list));
+    }
+
 private:
+    void ForgetContentModel()
+    {
+        m_ownCompositor = nullptr;
+        m_groupCompositor.Clear();
+        m_groupRef = nullptr;
+        m_contentModel = cmNoContent;
+        m_determined = false;
+    }
+
     // The node objects tell, as a DOM need not answer the same object for the same node.
     bool IsOwnChild(IXMLNode* node)
     {
@@ -303,6 +323,17 @@ void TXMLComplexTypeDef::ResolveContentHolder()
     }
     m_contentHolder = NewHostedContentHolder();
     m_derivation = dkNone;
+}
+
+void TXMLComplexTypeDef::ReplaceChildList(Ref<TXMLNodeList> list)
+{
+    if (!list) {
+        m_contentHolder = nullptr;
+        m_derivation = dkNone;
+        m_flatAttributeDefs = nullptr;
+        m_flatElementDefs = nullptr;
+    }
+    TXMLTypeDef::ReplaceChildList(std::move(list));
 }
 
 Ref<IXMLComplexContent> TXMLComplexTypeDef::ContentHolder()

@@ -35,6 +35,10 @@ public:
     bool IsComplexDef() override { return true; }
     Ref<IXMLNode> FacetHolder(bool required) override;
 
+    // Dropping the child list drops the content holder and the flat lists: they hold nodes
+    // below this one, which hold this node once their list is gone.
+    void ReplaceChildList(Ref<TXMLNodeList> list) override;
+
     Ref<IXMLComplexContent> ContentHolder();
     void DropFlatAttributeList() { m_flatAttributeDefs = nullptr; }
     void DropFlatElementList() { m_flatElementDefs = nullptr; }

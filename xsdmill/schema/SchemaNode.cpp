@@ -4,6 +4,7 @@
 #include "xsdmill/schema/XMLSchema.h"
 #include "xsdmill/schema/XMLSchemaDef.h"
 #include "xsdmill/xml/NodeNames.h"
+#include "xsdmill/xml/XMLNodeList.h"
 
 namespace xsdmill {
 
@@ -111,6 +112,13 @@ void TXMLSchemaItem::NotifyNodeChange(TNodeChange change, bool before)
         m_ownName.text.clear();
     }
     TXMLSchemaNode::NotifyNodeChange(change, before);
+}
+
+void TXMLSchemaItem::ReplaceChildList(Ref<TXMLNodeList> list)
+{
+    if (!list)
+        m_annotation = nullptr;
+    TXMLSchemaNode::ReplaceChildList(std::move(list));
 }
 
 void TXMLSchemaItem::RefreshFromDom()

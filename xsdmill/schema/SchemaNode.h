@@ -122,6 +122,9 @@ public:
     // Attribute writes through this node drop the name read from the DOM.
     void NotifyNodeChange(TNodeChange change, bool before) override;
     void RefreshFromDom() override;
+    // Dropping the child list drops the annotation child kept with it: a child held from
+    // here after its list is gone holds this node, and the two would keep each other.
+    void ReplaceChildList(Ref<TXMLNodeList> list) override;
 
 protected:
     // The item's "name" / "ref" rule, without the overrides of type definitions.
