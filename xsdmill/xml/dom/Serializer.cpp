@@ -391,13 +391,12 @@ private:
 
     void ExternalId(WideStringView publicId, WideStringView systemId)
     {
+        // After a public identifier the system literal is required, even when it was empty.
         if (!publicId.empty()) {
             m_out.Markup(u" PUBLIC ");
             Quoted(publicId);
-            if (!systemId.empty()) {
-                m_out.Markup(u' ');
-                Quoted(systemId);
-            }
+            m_out.Markup(u' ');
+            Quoted(systemId);
         } else if (!systemId.empty()) {
             m_out.Markup(u" SYSTEM ");
             Quoted(systemId);
