@@ -11,7 +11,7 @@
 #include "xsdmill/xml/msxml/MSXMLVendor.h"
 #include "xsdmill/xml/msxml/StartTagText.h"
 
-#include "FailingAllocations.h"
+#include "tests/support/FailingAllocations.h"
 
 #include <functional>
 #include <memory>
@@ -443,7 +443,7 @@ TEST(ComStreamView, AFailureLeavesAsAResultCodeWhateverAllocationFails)
         HRESULT read = S_OK, written = S_OK;
         bool escaped = false, triggered = false;
         {
-            test::FailingAllocations failing(allowed);
+            allocation_seam::FailingAllocations failing(allowed);
             try {
                 read = view->Read(buffer, sizeof buffer, &count);
                 written = view->Write("ab", 2, &count);

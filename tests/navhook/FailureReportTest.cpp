@@ -3,7 +3,10 @@
 // processes.
 #include "BrowserStandIn.h"
 #include "DocumentApplication.h"
-#include "FailingAllocations.h"
+#include "tests/support/FailingAllocations.h"
+
+using allocation_seam::AllocationsAllowed;
+using allocation_seam::FailingAllocations;
 #include "FailureReport.h"
 #include "MessageBoxWatcher.h"
 #include "NavHookIds.h"

@@ -1,7 +1,10 @@
 // The object, linked in, as its last reference goes: it gives back its module lock only after
 // it has released what it holds, so that no code of the DLL runs on a module that COM may
 // already be free to unload.
-#include "FailingAllocations.h"
+#include "tests/support/FailingAllocations.h"
+
+using allocation_seam::AllocationsAllowed;
+using allocation_seam::FailingAllocations;
 #include "Module.h"
 #include "NavHookObj.h"
 #include "RegistryTree.h"

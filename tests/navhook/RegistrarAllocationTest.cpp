@@ -1,7 +1,10 @@
 // The registrar behind DllRegisterServer and DllUnregisterServer, linked in, with each of its
 // allocations made to fail in turn: it answers a result code as the exports must, and never lets
 // an exception out into the registration tool.
-#include "FailingAllocations.h"
+#include "tests/support/FailingAllocations.h"
+
+using allocation_seam::AllocationsAllowed;
+using allocation_seam::FailingAllocations;
 #include "NavHookDll.h"
 #include "NavHookIds.h"
 #include "Registration.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <new>
 
-namespace navhook::test {
+namespace allocation_seam {
 
 namespace {
 
@@ -40,12 +40,12 @@ AllocationsAllowed::~AllocationsAllowed()
     t_allowed = m_allowed;
 }
 
-} // namespace navhook::test
+} // namespace allocation_seam
 
 // The standard library's nothrow, array and sized forms all come here.
 void* operator new(std::size_t size)
 {
-    using namespace navhook::test;
+    using namespace allocation_seam;
     if (t_allowed == 0) {
         t_triggered = true;
         throw std::bad_alloc();

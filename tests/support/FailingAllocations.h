@@ -4,7 +4,7 @@
 // can make the allocations of its own thread fail and show that code which must not throw (a
 // COM method, an export) answers a result code whatever allocation fails.
 
-namespace navhook::test {
+namespace allocation_seam {
 
 // While it lives, the allocations of this thread fail (std::bad_alloc; nullptr for the nothrow
 // forms) once `allowed` of them have succeeded. Run an operation with allowed = 0, 1, 2, ...
@@ -33,4 +33,4 @@ private:
     int m_allowed;
 };
 
-} // namespace navhook::test
+} // namespace allocation_seam
