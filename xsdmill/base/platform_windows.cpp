@@ -7,6 +7,9 @@
 
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
@@ -62,7 +65,36 @@ char16_t DecimalSeparator()
 std::FILE* OpenFile(WideStringView fileName, FileStream::Mode mode)
 {
     WideString name(fileName);
+    if (mode == FileStream::Mode::CreateNew) {
+        HANDLE handle = CreateFileW(AsWide(name), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            // A folder of that name is refused as a denied access; it takes the name all the same.
+            DWORD code = GetLastError();
+            if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS && GetFileAttributesW(AsWide(name)) != INVALID_FILE_ATTRIBUTES)
+                code = ERROR_FILE_EXISTS;
+            SetLastError(code);
+            return nullptr;
+        }
+        int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+        if (descriptor == -1) {
+            CloseHandle(handle);
+            DeleteFileW(AsWide(name));
+            return nullptr;
+        }
+        std::FILE* file = _fdopen(descriptor, "wb");
+        if (!file) {
+            _close(descriptor);
+            DeleteFileW(AsWide(name));
+        }
+        return file;
+    }
     return _wfopen(AsWide(name), mode == FileStream::Mode::Read ? L"rb" : L"wb");
+}
+
+bool LastFileErrorIsNameTaken()
+{
+    DWORD code = GetLastError();
+    return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
 }
 
 bool RenameFileReplacing(WideStringView from, WideStringView to)
