@@ -5,6 +5,7 @@
 #include "xsdmill/xml/NodeObjectArena.h"
 #include "xsdmill/xml/PrologText.h"
 #include "xsdmill/xml/SavedEncoding.h"
+#include "xsdmill/xml/SharedChildClassTable.h"
 #include "xsdmill/xml/XMLMessages.h"
 #include "xsdmill/xml/XMLNode.h"
 #include "xsdmill/xml/idom/DOMVendor.h"
@@ -742,6 +743,13 @@ Ref<IXMLNode> TXMLDocument::BindRootElement(const WideString& tag, const NodeCla
 bool TXMLDocument::IsEmpty()
 {
     return !m_domDocument || !m_domDocument->HasChildNodes();
+}
+
+const std::shared_ptr<SharedChildClassTable>& TXMLDocument::EmptyChildClassTable()
+{
+    if (!m_emptyChildClassTable)
+        m_emptyChildClassTable = std::make_shared<SharedChildClassTable>();
+    return m_emptyChildClassTable;
 }
 
 const NodeClass* TXMLDocument::ClassForNode(IDOMNode*)

@@ -6,12 +6,14 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace xsdmill {
 
 class DocumentOwner;
 class NodeObjectArena;
+class SharedChildClassTable;
 class TDOMVendor;
 
 // Where the content of an open document came from.
@@ -97,6 +99,8 @@ public:
     // The class for a node of the DOM, before the parent's child class table is asked; the
     // plain document has none.
     virtual const NodeClass* ClassForNode(IDOMNode* node);
+    // The table a node object of this document registers its first child class in.
+    const std::shared_ptr<SharedChildClassTable>& EmptyChildClassTable();
 
     // Where the document's node objects and lists live; made on first need.
     NodeObjectArena* NodeArena();
@@ -161,6 +165,8 @@ private:
     NodeObjectArena* m_nodeArena { nullptr };
     Ref<TXMLNode> m_docNode;
     NodeClassTable m_rootClasses;
+    // Where the child class tables of this document's node objects start.
+    std::shared_ptr<SharedChildClassTable> m_emptyChildClassTable;
 
     WideString m_prefixBase;
     int m_prefixCounter { 0 };

@@ -3,6 +3,7 @@
 #include "xsdmill/base/Exception.h"
 #include "xsdmill/xml/NodeNames.h"
 #include "xsdmill/xml/NodeObjectArena.h"
+#include "xsdmill/xml/SharedChildClassTable.h"
 #include "xsdmill/xml/XMLDocument.h"
 #include "xsdmill/xml/XMLMessages.h"
 #include "xsdmill/xml/XMLNodeCollection.h"
@@ -41,7 +42,8 @@ struct TXMLNode::Extras {
     TXMLNode* host { nullptr };
     WeakLink<TXMLNodeCollection> collection;
     std::vector<TXMLNode*> hostedNodes;
-    NodeClassTable childClasses;
+    // Null while no class is registered.
+    std::shared_ptr<SharedChildClassTable> childClasses;
     ListHandler hostChildListHandler;
     ListHandler hostAttributeListHandler;
 };
@@ -816,12 +818,12 @@ Ref<TXMLNode> TXMLNode::WrapChild(IDOMNode* node)
         return host->WrapChild(node);
     auto* document = DocumentObject();
     const NodeClass* nodeClass = document ? document->ClassForNode(node) : nullptr;
-    if (!nodeClass && m_extras && !m_extras->childClasses.empty()) {
+    if (!nodeClass && m_extras && m_extras->childClasses && !m_extras->childClasses->Entries().empty()) {
         // NodeMatchesName for each entry, with the node's names read once.
         WideString namespaceURI = node->NamespaceURI();
         WideString nodeName = node->NodeName();
         WideString localName = node->LocalName();
-        for (auto& entry : m_extras->childClasses) {
+        for (auto& entry : m_extras->childClasses->Entries()) {
             if (SameNamespaceText(namespaceURI, entry.namespaceURI) && (nodeName == entry.tag || localName == entry.tag)) {
                 nodeClass = entry.nodeClass;
                 break;
@@ -875,7 +877,7 @@ Ref<IXMLNode> TXMLNode::HostedNodeOfClass(const NodeClass* nodeClass)
 const NodeClassTable& TXMLNode::ChildClassTable()
 {
     auto& owner = ListOwner();
-    return owner.m_extras ? owner.m_extras->childClasses : NoChildClasses;
+    return owner.m_extras && owner.m_extras->childClasses ? owner.m_extras->childClasses->Entries() : NoChildClasses;
 }
 
 bool TXMLNode::ChildElementExists(const WideString& tag)
@@ -924,17 +926,11 @@ void TXMLNode::RegisterChildNodeClass(const WideString& tag, const NodeClass* no
     auto& owner = ListOwner();
     WideString effectiveNamespace = namespaceURI.empty() ? NamespaceName() : namespaceURI;
     auto& table = owner.ExtrasOf().childClasses;
-    auto entry = std::find_if(table.begin(), table.end(), [&](const ChildClassEntry& e) {
-        return e.tag == tag && e.namespaceURI == effectiveNamespace;
-    });
-    if (entry != table.end()) {
-        if (nodeClass)
-            entry->nodeClass = nodeClass;
-        else
-            table.erase(entry);
-    } else if (nodeClass) {
-        table.push_back({ tag, std::move(effectiveNamespace), nodeClass });
+    if (!table) {
+        auto* document = owner.DocumentObject();
+        table = document ? document->EmptyChildClassTable() : std::make_shared<SharedChildClassTable>();
     }
+    table = table->Registering(tag, effectiveNamespace, nodeClass);
     owner.ReleaseList(owner.m_childList, nullptr);
 }
 
