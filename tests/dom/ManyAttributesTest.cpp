@@ -123,6 +123,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, ManyAttributesTest,
             SetNumbered(r, 60, u"b");
             return std::vector<WideString> { u"a5", u"a39" };
         } },
+        ManyAttributesCase { "removeEveryOneFromTheEndOrTheFront", [](IDOMDocument*, IDOMElement* r) {
+            // Duplicate local names in two namespaces, so that each removal hands the
+            // namespaced lookup on to a later slot.
+            SetNumberedNS(r, 40, u"urn:one", u"p:a");
+            SetNumberedNS(r, 40, u"urn:two", u"q:a");
+            for (int i = 39; i >= 20; --i) {
+                r->RemoveAttributeNS(u"urn:two", Numbered(u"a", i));
+                EXPECT_EQ(r->GetAttribute(Numbered(u"q:a", i - 1)), Numbered(u"q:a", i - 1));
+            }
+            for (int i = 0; i < 30; ++i) {
+                r->RemoveAttributeNS(u"urn:one", Numbered(u"a", i));
+                EXPECT_EQ(r->GetAttributeNS(u"urn:one", Numbered(u"a", i + 1)), Numbered(u"p:a", i + 1));
+            }
+            EXPECT_EQ(r->Attributes()->Length(), 30);
+            return std::vector<WideString> { u"p:a0", u"q:a39" };
+        } },
+        ManyAttributesCase { "removeNearTheFrontAfterSlotsOfOneQualifiedName", [](IDOMDocument*, IDOMElement* r) {
+            for (int i = 0; i < 40; ++i) {
+                r->SetAttributeNS(u"urn:one", Numbered(u"p:a", i), u"one");
+                r->SetAttributeNS(u"urn:two", Numbered(u"p:a", i), u"two");
+            }
+            r->RemoveAttributeNS(u"urn:two", u"a5");
+            r->RemoveAttributeNS(u"urn:one", u"a2");
+            EXPECT_EQ(r->GetAttributeNS(u"urn:two", u"a2"), u"two");
+            return std::vector<WideString> { u"p:a2", u"p:a5" };
+        } },
         ManyAttributesCase { "removeThroughTheMap", [](IDOMDocument*, IDOMElement* r) {
             SetNumberedNS(r, 80, u"urn:one", u"p:a");
             auto map = r->Attributes();
