@@ -149,6 +149,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, ManyAttributesTest,
             EXPECT_EQ(r->GetAttributeNS(u"urn:two", u"a2"), u"two");
             return std::vector<WideString> { u"p:a2", u"p:a5" };
         } },
+        ManyAttributesCase { "removeFromTheFrontThenAppendAndRemoveAll", [](IDOMDocument*, IDOMElement* r) {
+            // Room left at the front is taken back when the block would grow, and the slots
+            // move again when it grows after all.
+            SetNumbered(r, 100);
+            std::vector<Ref<IDOMAttr>> held;
+            for (int i = 50; i < 100; ++i)
+                held.push_back(r->GetAttributeNode(Numbered(u"a", i)));
+            for (int i = 0; i < 40; ++i)
+                r->RemoveAttribute(Numbered(u"a", i));
+            SetNumbered(r, 200, u"b");
+            for (int i = 0; i < 20; ++i)
+                r->RemoveAttribute(Numbered(u"a", 40 + i));
+            for (int i = 0; i < 50; ++i)
+                held[i]->SetValue(Numbered(u"w", i));
+            EXPECT_EQ(r->GetAttribute(u"a60"), u"w10");
+            EXPECT_EQ(r->GetAttribute(u"a99"), u"w49");
+            EXPECT_EQ(NamesInOrder(r).substr(0, 12), u"a60 a61 a62 ");
+            while (r->Attributes()->Length() > 0)
+                r->Attributes()->RemoveNamedItem(r->Attributes()->Item(0)->NodeName());
+            SetNumbered(r, 50, u"c");
+            return std::vector<WideString> { u"a0", u"a59", u"b0" };
+        } },
         ManyAttributesCase { "removeThroughTheMap", [](IDOMDocument*, IDOMElement* r) {
             SetNumberedNS(r, 80, u"urn:one", u"p:a");
             auto map = r->Attributes();
