@@ -100,7 +100,23 @@ bool LastFileErrorIsNameTaken()
 bool RenameFileReplacing(WideStringView from, WideStringView to)
 {
     WideString source(from), target(to);
-    return MoveFileExW(AsWide(source), AsWide(target), MOVEFILE_REPLACE_EXISTING) != 0;
+    // While another writer's rename replaces the same target, the system refuses this one as
+    // a denied access or a sharing violation: it is tried again for a while. A target that is
+    // read-only or a folder is refused at once.
+    DWORD waited = 0;
+    for (DWORD pause = 1;; pause = pause < 64 ? pause * 2 : pause) {
+        if (MoveFileExW(AsWide(source), AsWide(target), MOVEFILE_REPLACE_EXISTING))
+            return true;
+        DWORD code = GetLastError();
+        DWORD attributes = GetFileAttributesW(AsWide(target));
+        bool kept = attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY));
+        if ((code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) || kept || waited >= 2000) {
+            SetLastError(code);
+            return false;
+        }
+        Sleep(pause);
+        waited += pause;
+    }
 }
 
 void RemoveFile(WideStringView fileName)
