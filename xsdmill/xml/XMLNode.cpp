@@ -1067,31 +1067,37 @@ void TXMLNode::PassToHostedNodes(bool attributes, TNodeListOperation operation, 
     // Held for the calls, which may change the hosted nodes; a node hosts only a few, so they
     // are held on the stack.
     constexpr size_t HeldOnStack = 8;
-    Ref<TXMLNode> onStack[HeldOnStack];
-    std::vector<Ref<TXMLNode>> onHeap;
-    size_t heard = 0;
+    struct Held {
+        TXMLNode* onStack[HeldOnStack];
+        size_t count { 0 };
+        std::vector<Ref<TXMLNode>> onHeap;
+        ~Held()
+        {
+            for (size_t i = 0; i < count; ++i)
+                onStack[i]->Release();
+        }
+    } held;
     for (auto* h : m_extras->hostedNodes) {
         if (!h->m_extras || !(attributes ? h->m_extras->hearsAttributeReports : h->m_extras->hearsChildReports))
             continue;
-        if (heard < HeldOnStack) {
-            onStack[heard++] = h;
-            continue;
+        if (held.count < HeldOnStack) {
+            h->AddRef();
+            held.onStack[held.count++] = h;
+        } else {
+            held.onHeap.emplace_back(h);
         }
-        if (onHeap.empty())
-            onHeap.assign(std::make_move_iterator(onStack), std::make_move_iterator(onStack + HeldOnStack));
-        onHeap.emplace_back(h);
     }
-    if (!heard)
-        return;
-    std::span<Ref<TXMLNode>> hosted = onHeap.empty() ? std::span(onStack, heard) : std::span(onHeap);
-    for (auto& h : hosted) {
+    auto tell = [&](TXMLNode* h) {
         if (attributes)
             h->HostAttributeListChanged(operation, node, before, indexOrName);
         else
             h->HostChildListChanged(operation, node, before, indexOrName);
-    }
+    };
+    for (size_t i = 0; i < held.count; ++i)
+        tell(held.onStack[i]);
+    for (auto& h : held.onHeap)
+        tell(h.get());
 }
-
 void TXMLNode::ChildListChanged(IXMLNodeList* list, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
 {
     NotifyNodeChange(operation == nloRemove ? ncChildDeleted : ncChildInserted, before);
