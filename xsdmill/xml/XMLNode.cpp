@@ -50,6 +50,13 @@ struct TXMLNode::Extras {
     // list alone, and a host passes a report only to those that hear it.
     bool hearsChildReports { false };
     bool hearsAttributeReports { false };
+    // The element CreateChildElement is wrapping, with the names it was made with, so that
+    // its class is chosen without reading them back from the DOM.
+    struct {
+        IDOMNode* element { nullptr };
+        WideStringView qualifiedName;
+        WideStringView namespaceURI;
+    } creating;
 };
 
 static const NodeClassTable NoChildClasses;
@@ -889,20 +896,31 @@ Ref<IXMLNode> TXMLNode::HostedNodeOfClass(const NodeClass* nodeClass)
     return nullptr;
 }
 
+// The local name of a qualified name, as the DOM answers it for an element made in a namespace.
+static WideStringView LocalPartView(WideStringView qualifiedName)
+{
+    size_t colon = qualifiedName.find(u':');
+    return colon == WideStringView::npos ? qualifiedName : qualifiedName.substr(colon + 1);
+}
+
 const NodeClass* TXMLNode::ChildClassFor(IDOMNode* node)
 {
     // NodeMatchesName for each entry, with the node's names read once.
     auto& extras = *m_extras;
     if (!extras.classChildClasses.empty()) {
-        if (!SameNamespaceText(node->NamespaceURI(), NamespaceName()))
+        auto matching = [&](WideStringView nodeName, WideStringView localName) -> const NodeClass* {
+            for (auto& entry : extras.classChildClasses) {
+                if (nodeName == entry.tag || localName == entry.tag)
+                    return entry.nodeClass;
+            }
             return nullptr;
-        WideString nodeName = node->NodeName();
-        WideString localName = node->LocalName();
-        for (auto& entry : extras.classChildClasses) {
-            if (nodeName == entry.tag || localName == entry.tag)
-                return entry.nodeClass;
-        }
-        return nullptr;
+        };
+        WideString ownNamespace = NamespaceName();
+        if (extras.creating.element == node)
+            return SameNamespaceText(extras.creating.namespaceURI, ownNamespace) ? matching(extras.creating.qualifiedName, LocalPartView(extras.creating.qualifiedName)) : nullptr;
+        if (!SameNamespaceText(node->NamespaceURI(), ownNamespace))
+            return nullptr;
+        return matching(node->NodeName(), node->LocalName());
     }
     if (extras.childClasses.empty())
         return nullptr;
@@ -982,6 +1000,19 @@ Ref<IXMLNode> TXMLNode::CreateChildElement(const NodeClass* nodeClass, const Wid
         creation.document = DocumentObject();
         node = CreateNodeObject(nodeClass, creation);
     } else {
+        // An element made in a namespace has the names it was made with; one made without
+        // may answer no local name, so its names are read from the DOM.
+        auto& owner = ListOwner();
+        struct Creating {
+            TXMLNode::Extras* extras;
+            ~Creating()
+            {
+                if (extras)
+                    extras->creating = {};
+            }
+        } creating { namespaceURI.empty() || !owner.m_extras ? nullptr : owner.m_extras.get() };
+        if (creating.extras)
+            creating.extras->creating = { element.get(), qualifiedName, namespaceURI };
         node = NewChildNode(element.get());
     }
     ChildList()->InsertAt(index, node);
