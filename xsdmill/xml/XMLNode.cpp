@@ -686,14 +686,16 @@ WideString TXMLNode::ResolveNamespace(const WideString& tagOrPrefix)
 
 Ref<IXMLNode> TXMLNode::LookupNamespaceDeclaration(const WideString& namespaceURI)
 {
+    // Looked up for every new element: the lists are walked as the node objects they hold.
     for (TXMLNode* node = this; node; node = node->ParentObject()) {
         auto attributes = node->AttributeList();
-        int count = attributes->Count();
-        for (int i = 0; i < count; ++i) {
-            auto attribute = attributes->At(i);
-            auto dom = attribute->UnderlyingNode();
+        auto* list = CachedDynamicCast<TXMLNodeList>(attributes.get());
+        XSDMILL_ASSERT(list);
+        for (size_t i = 0, count = list->Size(); i < count; ++i) {
+            TXMLNode* attribute = list->NodeAt(i);
+            IDOMNode* dom = attribute->DOMNode();
             if (dom->Prefix() == u"xmlns" && SameNamespaceText(dom->NodeValue(), namespaceURI))
-                return attribute;
+                return Ref<IXMLNode>(attribute);
         }
     }
     return nullptr;
