@@ -1093,7 +1093,8 @@ void TXMLNode::NotifyNodeChange(TNodeChange change, bool before)
         throw EXMLDocError(XMLMessages::NodeIsReadOnly);
 }
 
-void TXMLNode::PassToHostedNodes(bool attributes, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
+template<typename Filter, typename Call>
+void TXMLNode::ForEachHostedNode(Filter&& filter, Call&& call)
 {
     if (!m_extras || m_extras->hostedNodes.empty())
         return;
@@ -1111,7 +1112,7 @@ void TXMLNode::PassToHostedNodes(bool attributes, TNodeListOperation operation, 
         }
     } held;
     for (auto* h : m_extras->hostedNodes) {
-        if (!h->m_extras || !(attributes ? h->m_extras->hearsAttributeReports : h->m_extras->hearsChildReports))
+        if (!filter(*h))
             continue;
         if (held.count < HeldOnStack) {
             h->AddRef();
@@ -1120,17 +1121,24 @@ void TXMLNode::PassToHostedNodes(bool attributes, TNodeListOperation operation, 
             held.onHeap.emplace_back(h);
         }
     }
-    auto tell = [&](TXMLNode* h) {
-        if (attributes)
-            h->HostAttributeListChanged(operation, node, before, indexOrName);
-        else
-            h->HostChildListChanged(operation, node, before, indexOrName);
-    };
     for (size_t i = 0; i < held.count; ++i)
-        tell(held.onStack[i]);
+        call(*held.onStack[i]);
     for (auto& h : held.onHeap)
-        tell(h.get());
+        call(*h);
 }
+
+void TXMLNode::PassToHostedNodes(bool attributes, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
+{
+    ForEachHostedNode(
+        [&](TXMLNode& h) { return h.m_extras && (attributes ? h.m_extras->hearsAttributeReports : h.m_extras->hearsChildReports); },
+        [&](TXMLNode& h) {
+            if (attributes)
+                h.HostAttributeListChanged(operation, node, before, indexOrName);
+            else
+                h.HostChildListChanged(operation, node, before, indexOrName);
+        });
+}
+
 void TXMLNode::ChildListChanged(IXMLNodeList* list, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
 {
     NotifyNodeChange(operation == nloRemove ? ncChildDeleted : ncChildInserted, before);
@@ -1218,11 +1226,7 @@ void TXMLNode::ReplaceAttributeList(Ref<TXMLNodeList> list)
     if (list)
         NoteListKept();
     ReleaseList(m_attributeList, list);
-    if (m_extras && !m_extras->hostedNodes.empty()) {
-        std::vector<Ref<TXMLNode>> hosted(m_extras->hostedNodes.begin(), m_extras->hostedNodes.end());
-        for (auto& h : hosted)
-            h->ReplaceAttributeList(list);
-    }
+    ForEachHostedNode([](TXMLNode&) { return true; }, [&](TXMLNode& h) { h.ReplaceAttributeList(list); });
 }
 
 void TXMLNode::ReplaceChildList(Ref<TXMLNodeList> list)
@@ -1232,11 +1236,7 @@ void TXMLNode::ReplaceChildList(Ref<TXMLNodeList> list)
     if (list)
         NoteListKept();
     ReleaseList(m_childList, list);
-    if (m_extras && !m_extras->hostedNodes.empty()) {
-        std::vector<Ref<TXMLNode>> hosted(m_extras->hostedNodes.begin(), m_extras->hostedNodes.end());
-        for (auto& h : hosted)
-            h->ReplaceChildList(list);
-    }
+    ForEachHostedNode([](TXMLNode&) { return true; }, [&](TXMLNode& h) { h.ReplaceChildList(list); });
 }
 
 Ref<TXMLNodeList> TXMLNode::BuildAttributeList()

@@ -159,6 +159,10 @@ protected:
     // The name with the prefix declared for the namespace, when the document prefixes names.
     WideString PrefixedName(const WideString& name, const WideString& namespaceURI);
     void PassToHostedNodes(bool attributes, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName);
+    // Calls `call` on every hosted node that `filter` accepts, in order of hosting, each held
+    // while the calls run.
+    template<typename Filter, typename Call>
+    void ForEachHostedNode(Filter&& filter, Call&& call);
 
 private:
     // What only some nodes have, kept apart so that the node objects of a large document
