@@ -35,6 +35,10 @@ Ref<TXMLNodeList> NodeListSlot::Exchange(Ref<TXMLNodeList> list)
 }
 
 struct TXMLNode::Extras {
+    // Made with most node objects of the schema model: from the same arena as they are.
+    static void* operator new(size_t size) { return NodeObjectArena::Allocate(size); }
+    static void operator delete(void* object, size_t size) { NodeObjectArena::Free(object, size); }
+
     // The class of a node that is not a plain TXMLNode.
     const NodeClass* nodeClass { nullptr };
     // The node whose DOM node, lists and class table a hosted node shares; cleared when it goes.
