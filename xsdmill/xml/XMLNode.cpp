@@ -935,7 +935,11 @@ void TXMLNode::RegisterChildNodeClass(const WideString& tag, const NodeClass* no
     } else if (nodeClass) {
         table.push_back({ tag, std::move(effectiveNamespace), nodeClass });
     }
-    owner.ReleaseList(owner.m_childList, nullptr);
+    // The children built so far may be of the wrong class now. Dropped through the override,
+    // so that what a derived node keeps of them goes with them: a cached child that outlived
+    // its list would hold this node, and a stale one would answer for a node no longer listed.
+    if (owner.m_childList.Kept() || owner.m_childList.Unkept())
+        owner.ReplaceChildList(nullptr);
 }
 
 void TXMLNode::RegisterChildNodes(const std::vector<WideString>& tags, const std::vector<const NodeClass*>& nodeClasses)
