@@ -41,9 +41,15 @@ struct TXMLNode::Extras {
     TXMLNode* host { nullptr };
     WeakLink<TXMLNodeCollection> collection;
     std::vector<TXMLNode*> hostedNodes;
+    // The class's child classes, while nothing registered on this node; then its own copy.
+    ClassChildClasses classChildClasses;
     NodeClassTable childClasses;
     ListHandler hostChildListHandler;
     ListHandler hostAttributeListHandler;
+    // Whether this hosted node hears its host's reports at all: most hear those of the child
+    // list alone, and a host passes a report only to those that hear it.
+    bool hearsChildReports { false };
+    bool hearsAttributeReports { false };
 };
 
 static const NodeClassTable NoChildClasses;
@@ -340,12 +346,33 @@ TXMLNode::Extras& TXMLNode::ExtrasOf()
 
 void TXMLNode::SetHostChildListHandler(ListHandler handler)
 {
-    ExtrasOf().hostChildListHandler = std::move(handler);
+    auto& extras = ExtrasOf();
+    extras.hostChildListHandler = std::move(handler);
+    extras.hearsChildReports = true;
 }
 
 void TXMLNode::SetHostAttributeListHandler(ListHandler handler)
 {
-    ExtrasOf().hostAttributeListHandler = std::move(handler);
+    auto& extras = ExtrasOf();
+    extras.hostAttributeListHandler = std::move(handler);
+    extras.hearsAttributeReports = true;
+}
+
+void TXMLNode::HearHostChildReports()
+{
+    ExtrasOf().hearsChildReports = true;
+}
+
+void TXMLNode::HostChildListChanged(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
+{
+    if (m_extras && m_extras->hostChildListHandler)
+        m_extras->hostChildListHandler(operation, node, before, indexOrName);
+}
+
+void TXMLNode::HostAttributeListChanged(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
+{
+    if (m_extras && m_extras->hostAttributeListHandler)
+        m_extras->hostAttributeListHandler(operation, node, before, indexOrName);
 }
 
 void TXMLNode::AddRef()
@@ -816,18 +843,8 @@ Ref<TXMLNode> TXMLNode::WrapChild(IDOMNode* node)
         return host->WrapChild(node);
     auto* document = DocumentObject();
     const NodeClass* nodeClass = document ? document->ClassForNode(node) : nullptr;
-    if (!nodeClass && m_extras && !m_extras->childClasses.empty()) {
-        // NodeMatchesName for each entry, with the node's names read once.
-        WideString namespaceURI = node->NamespaceURI();
-        WideString nodeName = node->NodeName();
-        WideString localName = node->LocalName();
-        for (auto& entry : m_extras->childClasses) {
-            if (SameNamespaceText(namespaceURI, entry.namespaceURI) && (nodeName == entry.tag || localName == entry.tag)) {
-                nodeClass = entry.nodeClass;
-                break;
-            }
-        }
-    }
+    if (!nodeClass && m_extras)
+        nodeClass = ChildClassFor(node);
     NodeCreation creation;
     creation.domNode = node;
     creation.parent = this;
@@ -872,10 +889,72 @@ Ref<IXMLNode> TXMLNode::HostedNodeOfClass(const NodeClass* nodeClass)
     return nullptr;
 }
 
+const NodeClass* TXMLNode::ChildClassFor(IDOMNode* node)
+{
+    // NodeMatchesName for each entry, with the node's names read once.
+    auto& extras = *m_extras;
+    if (!extras.classChildClasses.empty()) {
+        if (!SameNamespaceText(node->NamespaceURI(), NamespaceName()))
+            return nullptr;
+        WideString nodeName = node->NodeName();
+        WideString localName = node->LocalName();
+        for (auto& entry : extras.classChildClasses) {
+            if (nodeName == entry.tag || localName == entry.tag)
+                return entry.nodeClass;
+        }
+        return nullptr;
+    }
+    if (extras.childClasses.empty())
+        return nullptr;
+    WideString namespaceURI = node->NamespaceURI();
+    WideString nodeName = node->NodeName();
+    WideString localName = node->LocalName();
+    for (auto& entry : extras.childClasses) {
+        if (SameNamespaceText(namespaceURI, entry.namespaceURI) && (nodeName == entry.tag || localName == entry.tag))
+            return entry.nodeClass;
+    }
+    return nullptr;
+}
+
+NodeClassTable& TXMLNode::OwnChildClasses()
+{
+    auto& extras = ExtrasOf();
+    if (!extras.classChildClasses.empty()) {
+        WideString namespaceURI = NamespaceName();
+        extras.childClasses.reserve(extras.classChildClasses.size());
+        for (auto& entry : extras.classChildClasses)
+            extras.childClasses.push_back({ entry.tag, namespaceURI, entry.nodeClass });
+        extras.classChildClasses = {};
+    }
+    return extras.childClasses;
+}
+
+void TXMLNode::UseChildClasses(ClassChildClasses table)
+{
+    auto& owner = ListOwner();
+    if (owner.UsesClassChildClasses() || (owner.m_extras && !owner.m_extras->childClasses.empty())) {
+        WideString namespaceURI = NamespaceName();
+        for (auto& entry : table)
+            RegisterChildNodeClass(entry.tag, entry.nodeClass, namespaceURI);
+        return;
+    }
+    owner.ExtrasOf().classChildClasses = table;
+    // As a registration does: the children built so far, and what the node keeps of them, go.
+    if (owner.m_childList.Kept() || owner.m_childList.Unkept())
+        owner.ReplaceChildList(nullptr);
+}
+
+bool TXMLNode::UsesClassChildClasses() const
+{
+    auto* host = Host();
+    const TXMLNode& owner = host ? *host : *this;
+    return owner.m_extras && !owner.m_extras->classChildClasses.empty();
+}
+
 const NodeClassTable& TXMLNode::ChildClassTable()
 {
     auto& owner = ListOwner();
-    return owner.m_extras ? owner.m_extras->childClasses : NoChildClasses;
+    return owner.m_extras ? owner.OwnChildClasses() : NoChildClasses;
 }
 
 bool TXMLNode::ChildElementExists(const WideString& tag)
@@ -923,7 +1002,7 @@ void TXMLNode::RegisterChildNodeClass(const WideString& tag, const NodeClass* no
 {
     auto& owner = ListOwner();
     WideString effectiveNamespace = namespaceURI.empty() ? NamespaceName() : namespaceURI;
-    auto& table = owner.ExtrasOf().childClasses;
+    auto& table = owner.OwnChildClasses();
     auto entry = std::find_if(table.begin(), table.end(), [&](const ChildClassEntry& e) {
         return e.tag == tag && e.namespaceURI == effectiveNamespace;
     });
@@ -996,21 +1075,26 @@ void TXMLNode::PassToHostedNodes(bool attributes, TNodeListOperation operation, 
     constexpr size_t HeldOnStack = 8;
     Ref<TXMLNode> onStack[HeldOnStack];
     std::vector<Ref<TXMLNode>> onHeap;
-    std::span<Ref<TXMLNode>> hosted;
-    auto& current = m_extras->hostedNodes;
-    if (current.size() <= HeldOnStack) {
-        std::copy(current.begin(), current.end(), onStack);
-        hosted = std::span(onStack, current.size());
-    } else {
-        onHeap.assign(current.begin(), current.end());
-        hosted = onHeap;
-    }
-    for (auto& h : hosted) {
-        if (!h->m_extras)
+    size_t heard = 0;
+    for (auto* h : m_extras->hostedNodes) {
+        if (!h->m_extras || !(attributes ? h->m_extras->hearsAttributeReports : h->m_extras->hearsChildReports))
             continue;
-        auto& handler = attributes ? h->m_extras->hostAttributeListHandler : h->m_extras->hostChildListHandler;
-        if (handler)
-            handler(operation, node, before, indexOrName);
+        if (heard < HeldOnStack) {
+            onStack[heard++] = h;
+            continue;
+        }
+        if (onHeap.empty())
+            onHeap.assign(std::make_move_iterator(onStack), std::make_move_iterator(onStack + HeldOnStack));
+        onHeap.emplace_back(h);
+    }
+    if (!heard)
+        return;
+    std::span<Ref<TXMLNode>> hosted = onHeap.empty() ? std::span(onStack, heard) : std::span(onHeap);
+    for (auto& h : hosted) {
+        if (attributes)
+            h->HostAttributeListChanged(operation, node, before, indexOrName);
+        else
+            h->HostChildListChanged(operation, node, before, indexOrName);
     }
 }
 
