@@ -963,7 +963,9 @@ void TXMLNode::UseChildClasses(ClassChildClasses table)
         return;
     }
     owner.ExtrasOf().classChildClasses = table;
-    owner.ReleaseList(owner.m_childList, nullptr);
+    // As a registration does: the children built so far, and what the node keeps of them, go.
+    if (owner.m_childList.Kept() || owner.m_childList.Unkept())
+        owner.ReplaceChildList(nullptr);
 }
 
 bool TXMLNode::UsesClassChildClasses() const
@@ -1049,7 +1051,11 @@ void TXMLNode::RegisterChildNodeClass(const WideString& tag, const NodeClass* no
     } else if (nodeClass) {
         table.push_back({ tag, std::move(effectiveNamespace), nodeClass });
     }
-    owner.ReleaseList(owner.m_childList, nullptr);
+    // The children built so far may be of the wrong class now. Dropped through the override,
+    // so that what a derived node keeps of them goes with them: a cached child that outlived
+    // its list would hold this node, and a stale one would answer for a node no longer listed.
+    if (owner.m_childList.Kept() || owner.m_childList.Unkept())
+        owner.ReplaceChildList(nullptr);
 }
 
 void TXMLNode::RegisterChildNodes(const std::vector<WideString>& tags, const std::vector<const NodeClass*>& nodeClasses)
