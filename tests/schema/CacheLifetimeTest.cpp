@@ -181,5 +181,38 @@ TEST_F(CacheLifetime, ContentHeldAcrossARefreshGoesWithItsLastReference)
     EXPECT_FALSE(typeObject);
 }
 
+// The annotation child is a cache of the item as the content holder is one of the type: which
+// of the two is read first must not matter to when the document goes.
+TEST_F(CacheLifetime, AnnotationReadBeforeOrAfterTheContentDoesNotKeepTheDocument)
+{
+    const char16_t* types[] = { u"Base", u"Extended", u"Grouped", u"Empty" };
+    for (auto* typeName : types) {
+        for (bool annotationFirst : { true, false }) {
+            for (auto refresh : { Refresh::None, Refresh::Type, Refresh::Schema }) {
+                SCOPED_TRACE(Utf8(typeName) + (annotationFirst ? ", annotation first, " : ", content first, ") + NameOf(refresh));
+                bool closed = false;
+                WeakLink<WeakTarget> typeObject;
+                {
+                    auto document = ParseSchema(LifetimeSchema);
+                    CachedDynamicCast<TXMLDocument>(document.get())->SetAfterClose([&closed](TXMLDocument*) { closed = true; });
+                    auto schema = document->SchemaDefinition();
+                    auto type = schema->ComplexTypeDefs()->FindComplexType(typeName);
+                    ASSERT_TRUE(type);
+                    typeObject.Reset(CachedDynamicCast<WeakTarget>(type.get()));
+                    if (annotationFirst)
+                        type->DocumentationItems();
+                    ReadContent(type);
+                    if (!annotationFirst)
+                        type->DocumentationItems();
+                    Apply(refresh, schema, type);
+                    type->AppInfoItems();
+                }
+                EXPECT_TRUE(closed);
+                EXPECT_FALSE(typeObject);
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace xsdmill::test

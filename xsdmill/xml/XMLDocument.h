@@ -6,14 +6,12 @@
 
 #include <atomic>
 #include <functional>
-#include <memory>
 #include <vector>
 
 namespace xsdmill {
 
 class DocumentOwner;
 class NodeObjectArena;
-class SharedChildClassTable;
 class TDOMVendor;
 
 // Where the content of an open document came from.
@@ -99,14 +97,17 @@ public:
     // The class for a node of the DOM, before the parent's child class table is asked; the
     // plain document has none.
     virtual const NodeClass* ClassForNode(IDOMNode* node);
-    // The table a node object of this document registers its first child class in.
-    const std::shared_ptr<SharedChildClassTable>& EmptyChildClassTable();
 
     // Where the document's node objects and lists live; made on first need.
     NodeObjectArena* NodeArena();
 
     // Counts the change and reports it to BeforeNodeChange or AfterNodeChange.
     void NodeChanged(IXMLNode* node, TNodeChange change, bool before);
+
+    // The text of a formatting node: a line break when asked for, then `indents` copies of
+    // NodeIndentStr. Made once for each depth and kept while NodeIndentStr stays the same;
+    // valid until the next call.
+    const WideString& FormattingText(bool lineBreak, int indents);
 
     TDOMVendor* DOMVendor() const { return m_vendor; }
     // Drops the DOM implementation and closes the document.
@@ -154,6 +155,10 @@ private:
     WideString m_fileName;
     TDOMVendor* m_vendor { nullptr };
     WideString m_nodeIndentStr;
+    // FormattingText's texts by depth, without and with a line break, for m_formattingIndent.
+    WideString m_formattingIndent;
+    std::vector<WideString> m_formattingTexts[2];
+    WideString m_deepFormattingText;
     TXMLDocOptions m_options;
     TParseOptions m_parseOptions;
     XMLLines m_lines;
@@ -165,8 +170,6 @@ private:
     NodeObjectArena* m_nodeArena { nullptr };
     Ref<TXMLNode> m_docNode;
     NodeClassTable m_rootClasses;
-    // Where the child class tables of this document's node objects start.
-    std::shared_ptr<SharedChildClassTable> m_emptyChildClassTable;
 
     WideString m_prefixBase;
     int m_prefixCounter { 0 };
