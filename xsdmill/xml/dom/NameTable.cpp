@@ -6,7 +6,7 @@ namespace xsdmill::dom {
 
 static bool SameText(const WideString& a, WideStringView b)
 {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), b.size() * sizeof(char16_t)) == 0;
+    return a.size() == b.size() && (b.empty() || std::memcmp(a.data(), b.data(), b.size() * sizeof(char16_t)) == 0);
 }
 
 const QualifiedName* NameTable::FindRecent(WideStringView qualified, WideStringView namespaceURI) const
