@@ -146,6 +146,7 @@ TXMLNode::TXMLNode(const NodeCreation& creation)
         TXMLNode* outermost = host->Host() ? host->Host() : host;
         ExtrasOf().host = outermost;
         m_domNode = outermost->m_domNode;
+        m_nodeType = outermost->m_nodeType;
         m_document.Reset(outermost->DocumentObject());
         outermost->ExtrasOf().hostedNodes.push_back(this);
         return;
@@ -153,14 +154,14 @@ TXMLNode::TXMLNode(const NodeCreation& creation)
     if (!creation.domNode)
         throw EXMLDocError(XMLMessages::DOMNodeRequired);
     m_domNode = creation.domNode;
+    m_nodeType = static_cast<int8_t>(m_domNode->NodeType());
     m_document.Reset(creation.document);
     m_parent = creation.parent;
     // A child made while its parent builds the child list is kept by that list; any other
     // holds its parent until the parent keeps it.
     if (m_parent && !m_parent->m_buildingChildren)
         HoldParent();
-    m_isDocumentElement = creation.parent && m_domNode->NodeType() == ELEMENT_NODE
-        && creation.parent->m_domNode->NodeType() == DOCUMENT_NODE;
+    m_isDocumentElement = creation.parent && m_nodeType == ELEMENT_NODE && creation.parent->m_nodeType == DOCUMENT_NODE;
 }
 
 TXMLNode::~TXMLNode()
@@ -323,6 +324,24 @@ bool TXMLNode::DropListsNobodyHolds()
     return noneKept;
 }
 
+TXMLNodeList* TXMLNode::KeptListOfStandIn() const
+{
+    return CannotHaveChildren(m_nodeType) ? m_childList.Kept() : m_attributeList.Kept();
+}
+
+Ref<TXMLNodeList> TXMLNode::ListOfStandIn()
+{
+    bool children = CannotHaveChildren(m_nodeType);
+    if (auto* kept = children ? m_childList.Kept() : m_attributeList.Kept())
+        return Ref<TXMLNodeList>(kept);
+    Ref<TXMLNodeList> list = children ? BuildChildList() : BuildAttributeList();
+    if (children)
+        ReplaceChildList(list);
+    else
+        ReplaceAttributeList(list);
+    return list;
+}
+
 void TXMLNode::UnkeptListGone(TXMLNodeList* list)
 {
     if (m_childList.Unkept() == list)
@@ -413,9 +432,19 @@ Ref<IXMLNodeList> TXMLNode::AttributeList()
     if (auto* unkept = m_attributeList.Unkept())
         return Ref<IXMLNodeList>(unkept);
     // A plain node that can have no attributes needs no list of its own; a read-only one
-    // refuses changes as read-only first, so it keeps its own.
-    if (!m_readOnly && CannotHaveAttributes(m_domNode->NodeType()) && !KeepsEmptyLists())
-        return Ref<IXMLNodeList>(&TXMLNodeList::NoAttributes());
+    // refuses changes as read-only first, so it keeps its own. One that has none answers its
+    // stand-in, unless that stands for its children.
+    Ref<IDOMNamedNodeMap> attributes;
+    if (!KeepsEmptyLists()) {
+        if (!m_readOnly && CannotHaveAttributes(m_nodeType))
+            return Ref<IXMLNodeList>(&TXMLNodeList::NoAttributes());
+        if (!CannotHaveChildren(m_nodeType)) {
+            // Held while the list is built, so that the DOM answers the same map again.
+            attributes = AttributeMapOf(m_domNode);
+            if (!attributes || attributes->Length() == 0)
+                return Ref<IXMLNodeList>(&m_emptyList);
+        }
+    }
     Ref<TXMLNodeList> list = BuildAttributeList();
     if (list->Size() != 0 || KeepsEmptyLists()) {
         ReplaceAttributeList(list);
@@ -434,6 +463,8 @@ Ref<IXMLNodeList> TXMLNode::ChildList()
         return Ref<IXMLNodeList>(kept);
     if (auto* unkept = m_childList.Unkept())
         return Ref<IXMLNodeList>(unkept);
+    if (CannotHaveChildren(m_nodeType) && !KeepsEmptyLists())
+        return Ref<IXMLNodeList>(&m_emptyList);
     Ref<TXMLNodeList> list = BuildChildList();
     if (list->Size() != 0 || KeepsEmptyLists()) {
         ReplaceChildList(list);
@@ -483,7 +514,7 @@ WideString TXMLNode::QualifiedName()
 
 TNodeKind TXMLNode::Kind()
 {
-    return static_cast<TNodeKind>(m_domNode->NodeType());
+    return static_cast<TNodeKind>(m_nodeType);
 }
 
 Variant TXMLNode::Value()
@@ -1142,7 +1173,7 @@ Ref<TXMLNodeList> TXMLNode::BuildChildList()
 {
     auto* document = DocumentObject();
     NodeAllocationScope scope(document ? document->NodeArena() : nullptr);
-    int nodeType = m_domNode->NodeType();
+    int nodeType = m_nodeType;
     if (CannotHaveChildren(nodeType))
         return TXMLNodeList::Make(this, TXMLNodeList::Role::Children, WideString());
     auto list = TXMLNodeList::Make(this, TXMLNodeList::Role::Children, NamespaceName());
