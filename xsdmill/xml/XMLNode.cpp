@@ -127,6 +127,15 @@ Ref<TXMLNode> CreateNodeObject(const NodeClass* nodeClass, NodeCreation creation
     return nodeClass->Create(creation);
 }
 
+// A node object of the plain class, made without going through its factory: the class runs
+// nothing after creation.
+static Ref<TXMLNode> CreatePlainNodeObject(NodeCreation creation)
+{
+    creation.nodeClass = &TXMLNodeClass;
+    NodeAllocationScope scope(creation.document ? creation.document->NodeArena() : nullptr);
+    return MakeRef<TXMLNode>(creation);
+}
+
 void* TXMLNode::operator new(size_t size)
 {
     return NodeObjectArena::Allocate(size);
@@ -833,7 +842,7 @@ Ref<TXMLNode> TXMLNode::WrapAttribute(IDOMNode* attribute)
     NodeCreation creation;
     creation.domNode = attribute;
     creation.document = DocumentObject();
-    return CreateNodeObject(&TXMLNodeClass, creation);
+    return CreatePlainNodeObject(creation);
 }
 
 Ref<IXMLNode> TXMLNode::NewChildNode(IDOMNode* node)
@@ -863,7 +872,7 @@ Ref<TXMLNode> TXMLNode::WrapChild(IDOMNode* node)
     creation.domNode = node;
     creation.parent = this;
     creation.document = document;
-    return CreateNodeObject(nodeClass, creation);
+    return nodeClass ? CreateNodeObject(nodeClass, creation) : CreatePlainNodeObject(creation);
 }
 
 Ref<IXMLNodeCollection> TXMLNode::CreateHostedCollection(const NodeClass* collectionClass, const InterfaceId& itemInterface, const WideString& itemTag, const WideString& itemNamespace)
