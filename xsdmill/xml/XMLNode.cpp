@@ -1183,10 +1183,9 @@ Ref<TXMLNodeList> TXMLNode::BuildChildList()
     auto* document = DocumentObject();
     NodeAllocationScope scope(document ? document->NodeArena() : nullptr);
     int nodeType = m_nodeType;
-    if (CannotHaveChildren(nodeType))
-        return TXMLNodeList::Make(this, TXMLNodeList::Role::Children, WideString());
-    auto list = TXMLNodeList::Make(this, TXMLNodeList::Role::Children, NamespaceName());
-    if (!m_domNode->HasChildNodes())
+    auto list = TXMLNodeList::Make(this, TXMLNodeList::Role::Children, WideString());
+    // Not every DOM is asked cheaply: a node that can have no children is not asked at all.
+    if (CannotHaveChildren(nodeType) || !m_domNode->HasChildNodes())
         return list;
     // The children are kept by the list being built: they hold nothing of this node.
     struct Building {
@@ -1194,13 +1193,29 @@ Ref<TXMLNodeList> TXMLNode::BuildChildList()
         bool was;
         ~Building() { node.m_buildingChildren = was; }
     } building { *this, std::exchange(m_buildingChildren, true) };
-    // Gathered first, so that the list takes exactly the room it needs.
-    Ref<TXMLNode> gathered[16];
-    size_t gatheredCount = 0;
+    // Gathered first, so that the list takes exactly the room it needs. The first ones are held
+    // as plain references, so that a short list costs no row of empty handles.
+    struct Gathered {
+        TXMLNode* items[16];
+        size_t count { 0 };
+        ~Gathered()
+        {
+            for (size_t i = 0; i < count; ++i) {
+                if (items[i])
+                    items[i]->Release();
+            }
+        }
+    } gathered;
     // Through the overridable hook, which a derived node may override to choose the class of
     // its children; a plain node's hook is WrapChild, called directly since it answers the
     // node object as it is.
     bool plainHook = typeid(*this) == typeid(TXMLNode);
+    // Into the list, which has the room by then.
+    auto moveGathered = [&] {
+        for (size_t i = 0; i < gathered.count; ++i)
+            list->AddWhileBuilding(Ref<TXMLNode>::Adopt(gathered.items[i]));
+        gathered.count = 0;
+    };
     auto add = [&](IDOMNode* child) {
         Ref<TXMLNode> object;
         if (plainHook) {
@@ -1209,14 +1224,13 @@ Ref<TXMLNodeList> TXMLNode::BuildChildList()
             Ref<IXMLNode> made = NewChildNode(child);
             object = NodeObject(made.get());
         }
-        if (gatheredCount < std::size(gathered)) {
-            gathered[gatheredCount++] = std::move(object);
+        if (list->Size() == 0 && gathered.count < std::size(gathered.items)) {
+            gathered.items[gathered.count++] = object.leak();
             return;
         }
         if (list->Size() == 0) {
-            list->Reserve(2 * std::size(gathered));
-            for (auto& early : gathered)
-                list->AddWhileBuilding(std::move(early));
+            list->Reserve(2 * std::size(gathered.items));
+            moveGathered();
         }
         list->AddWhileBuilding(std::move(object));
     };
@@ -1233,9 +1247,8 @@ Ref<TXMLNodeList> TXMLNode::BuildChildList()
             add(child.get());
     }
     if (list->Size() == 0) {
-        list->Reserve(gatheredCount);
-        for (size_t i = 0; i < gatheredCount; ++i)
-            list->AddWhileBuilding(std::move(gathered[i]));
+        list->Reserve(gathered.count);
+        moveGathered();
     }
     return list;
 }
