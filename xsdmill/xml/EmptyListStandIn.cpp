@@ -17,8 +17,10 @@ void EmptyListStandIn::Release()
 
 int EmptyListStandIn::Count()
 {
-    auto* kept = m_owner.KeptListOfStandIn();
-    return kept ? kept->Count() : 0;
+    if (auto* kept = m_owner.KeptListOfStandIn())
+        return kept->Count();
+    // Still empty in the DOM, as it usually is, it is counted without making a list.
+    return m_owner.StandInListIsEmpty() ? 0 : List()->Count();
 }
 
 int EmptyListStandIn::BatchDepth()

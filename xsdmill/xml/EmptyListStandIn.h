@@ -10,11 +10,11 @@ class TXMLNode;
 // What a plain node answers for a list it has no reason to make: the children of a node that
 // can have none (text, CDATA sections, comments, processing instructions) and the attributes
 // of an element that has none. It is part of the node and counts the node's references, so
-// answering it allocates nothing. Counted, it is empty (or what the node's list holds, once
-// the node keeps one); anything else makes the node's own list, as the node would when asked
-// for it, and goes to that list. A change made through it thus reaches the node and its DOM
-// node exactly as one made through the list itself: a DOM that lets a text node take a child
-// still lets it.
+// answering it allocates nothing. It reads as the node's list would at that moment: counted
+// while the DOM node has no such items, it answers none without making a list; anything else
+// makes the node's own list, as the node would when asked for it, and goes to that list. A
+// change made through it thus reaches the node and its DOM node as one made through the list
+// itself does: a DOM that lets a text node take a child still lets it.
 class EmptyListStandIn final : public IXMLNodeList {
 public:
     explicit EmptyListStandIn(TXMLNode& owner)

@@ -338,6 +338,14 @@ TXMLNodeList* TXMLNode::KeptListOfStandIn() const
     return CannotHaveChildren(m_nodeType) ? m_childList.Kept() : m_attributeList.Kept();
 }
 
+bool TXMLNode::StandInListIsEmpty()
+{
+    if (CannotHaveChildren(m_nodeType))
+        return !m_domNode->HasChildNodes();
+    auto attributes = AttributeMapOf(m_domNode);
+    return !attributes || attributes->Length() == 0;
+}
+
 Ref<TXMLNodeList> TXMLNode::ListOfStandIn()
 {
     bool children = CannotHaveChildren(m_nodeType);

@@ -137,6 +137,8 @@ public:
     // for ListOfStandIn, one made and kept when it keeps none.
     TXMLNodeList* KeptListOfStandIn() const;
     Ref<TXMLNodeList> ListOfStandIn();
+    // Whether the DOM node has none of the items the stand-in stands for.
+    bool StandInListIsEmpty();
 
     void SetHostChildListHandler(ListHandler handler);
     void SetHostAttributeListHandler(ListHandler handler);
