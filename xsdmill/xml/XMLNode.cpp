@@ -250,6 +250,7 @@ bool TXMLNode::KeepsEmptyLists() const
 
 void TXMLNode::ReleaseList(NodeListSlot& slot, Ref<TXMLNodeList> replacement)
 {
+    m_standInSeenEmpty = false;
     // An empty list answered without being kept may be stale from here on: it is no longer
     // answered again, nor kept when filled.
     if (auto* unkept = slot.Unkept())
@@ -340,6 +341,8 @@ TXMLNodeList* TXMLNode::KeptListOfStandIn() const
 
 bool TXMLNode::StandInListIsEmpty()
 {
+    if (m_standInSeenEmpty)
+        return true;
     if (CannotHaveChildren(m_nodeType))
         return !m_domNode->HasChildNodes();
     auto attributes = AttributeMapOf(m_domNode);
@@ -458,8 +461,10 @@ Ref<IXMLNodeList> TXMLNode::AttributeList()
         if (!CannotHaveChildren(m_nodeType)) {
             // Held while the list is built, so that the DOM answers the same map again.
             attributes = AttributeMapOf(m_domNode);
-            if (!attributes || attributes->Length() == 0)
+            if (!attributes || attributes->Length() == 0) {
+                m_standInSeenEmpty = true;
                 return Ref<IXMLNodeList>(&m_emptyList);
+            }
         }
     }
     Ref<TXMLNodeList> list = BuildAttributeList();

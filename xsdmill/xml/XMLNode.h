@@ -137,7 +137,8 @@ public:
     // for ListOfStandIn, one made and kept when it keeps none.
     TXMLNodeList* KeptListOfStandIn() const;
     Ref<TXMLNodeList> ListOfStandIn();
-    // Whether the DOM node has none of the items the stand-in stands for.
+    // Whether the DOM node has none of the items the stand-in stands for: known without asking
+    // while no list of this node was let go since the stand-in was answered.
     bool StandInListIsEmpty();
 
     void SetHostChildListHandler(ListHandler handler);
@@ -202,6 +203,9 @@ private:
     bool m_holdsParent { false };
     // Set while the child list is built: its children are kept by it, so they hold nothing.
     bool m_buildingChildren { false };
+    // Set when the stand-in was answered for a DOM node found without the items; cleared when
+    // a list is let go, as it is when the node changes.
+    bool m_standInSeenEmpty { false };
 };
 
 extern const NodeClass TXMLNodeClass;
