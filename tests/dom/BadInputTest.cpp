@@ -139,5 +139,50 @@ TEST_F(BadInputTest, Utf16AndLatin1FilesAreDecoded)
     EXPECT_EQ(Query<IDOMNodeExtension>(latin1->DocumentElement())->Text(), u"\u00e9t\u00e9 \u00e0 Z\u00fcrich");
 }
 
+// Names are checked for the Name production when elements and attributes are made: plain
+// ASCII names are decided at once, every other by libxml2, and both ways must agree with it.
+TEST_F(BadInputTest, NamesOfElementsAndAttributesFollowTheNameProduction)
+{
+    struct NameCase {
+        const char16_t* name;
+        bool valid;
+    };
+    const NameCase cases[] = {
+        { u"a", true },
+        { u"_a-b.c:d9", true },
+        { u":", true },
+        { u"xs:element", true },
+        { u"\u00e9l\u00e8ve", true },
+        { u"a\u00b7b", true },
+        { u"", false },
+        { u"1a", false },
+        { u"-a", false },
+        { u".a", false },
+        { u"a b", false },
+        { u"a/b", false },
+        { u"a\u00d7b", false },
+        { u"\u00b7a", false },
+    };
+    auto document = NewDocument();
+    auto element = document->CreateElement(u"e");
+    for (auto& c : cases) {
+        SCOPED_TRACE(Utf8FromWide(c.name));
+        bool elementMade = true;
+        try {
+            document->CreateElement(c.name);
+        } catch (const DOMException&) {
+            elementMade = false;
+        }
+        EXPECT_EQ(elementMade, c.valid);
+        bool attributeWritten = true;
+        try {
+            element->SetAttribute(c.name, u"v");
+        } catch (const DOMException&) {
+            attributeWritten = false;
+        }
+        EXPECT_EQ(attributeWritten, c.valid);
+    }
+}
+
 } // namespace
 } // namespace xsdmill::testing

@@ -1,5 +1,7 @@
 #include "xsdmill/base/Text.h"
 
+#include <cstring>
+
 namespace xsdmill {
 
 WideString WideFromUtf8(std::string_view text)
@@ -105,7 +107,9 @@ bool EqualsIgnoringAsciiCase(WideStringView a, WideStringView b)
 {
     if (a.size() != b.size())
         return false;
-    if (a == b)
+    // Namespace names are long and mostly equal: compared as bytes first, which the library
+    // does many characters at a time where a comparison of char16_t goes one by one.
+    if (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0)
         return true;
     for (size_t i = 0; i < a.size(); ++i) {
         if (AsciiLower(a[i]) != AsciiLower(b[i]))

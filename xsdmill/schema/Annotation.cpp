@@ -16,7 +16,11 @@ public:
 
     void AfterCreate() override
     {
-        RegisterChildNodes({ u"documentation", u"appinfo" }, { &TXMLAnnotationItemClass, &TXMLAnnotationItemClass });
+        static constexpr ClassChildClass Children[] = {
+            { u"documentation", &TXMLAnnotationItemClass },
+            { u"appinfo", &TXMLAnnotationItemClass },
+        };
+        UseChildClasses(Children);
         TXMLSchemaNode::AfterCreate();
     }
 

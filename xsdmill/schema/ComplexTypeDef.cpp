@@ -25,8 +25,15 @@ public:
 
     void AfterCreate() override
     {
-        RegisterChildNodes({ u"group", u"all", u"choice", u"sequence", u"attribute", u"attributeGroup" },
-            { &TXMLElementGroupClass, &TXMLElementCompositorClass, &TXMLElementCompositorClass, &TXMLElementCompositorClass, &TXMLAttributeDefClass, &TXMLAttributeGroupClass });
+        static constexpr ClassChildClass Children[] = {
+            { u"group", &TXMLElementGroupClass },
+            { u"all", &TXMLElementCompositorClass },
+            { u"choice", &TXMLElementCompositorClass },
+            { u"sequence", &TXMLElementCompositorClass },
+            { u"attribute", &TXMLAttributeDefClass },
+            { u"attributeGroup", &TXMLAttributeGroupClass },
+        };
+        UseChildClasses(Children);
         m_attributeDefItems = Query<IXMLAttributeDefs>(CreateHostedCollection(&TXMLAttributeDefsClass, InterfaceIdOf<IXMLAttributeDecl>(), u"attribute", {}));
         m_attributeGroupItems = Query<IXMLAttributeGroups>(CreateHostedCollection(&TXMLAttributeGroupsClass, InterfaceIdOf<IXMLAttrGroup>(), u"attributeGroup", {}));
         TXMLSchemaNode::AfterCreate();
@@ -161,7 +168,11 @@ public:
 
     void AfterCreate() override
     {
-        RegisterChildNodes({ u"restriction", u"extension" }, { &TXMLComplexContentClass, &TXMLComplexContentClass });
+        static constexpr ClassChildClass Children[] = {
+            { u"restriction", &TXMLComplexContentClass },
+            { u"extension", &TXMLComplexContentClass },
+        };
+        UseChildClasses(Children);
         TXMLSchemaNode::AfterCreate();
     }
 
@@ -261,12 +272,33 @@ const NodeClass TXMLBaseTypeIndicatorClass { "TXMLBaseTypeIndicator", &TXMLSchem
 
 void TXMLComplexTypeDef::AfterCreate()
 {
-    RegisterChildNodes({ u"group", u"all", u"choice", u"sequence", u"attribute", u"attributeGroup" },
-        { &TXMLElementGroupClass, &TXMLElementCompositorClass, &TXMLElementCompositorClass, &TXMLElementCompositorClass, &TXMLAttributeDefClass, &TXMLAttributeGroupClass });
+    // What a type definition and a schema item register follows the type's own children.
+    static constexpr ClassChildClass Children[] = {
+        { u"group", &TXMLElementGroupClass },
+        { u"all", &TXMLElementCompositorClass },
+        { u"choice", &TXMLElementCompositorClass },
+        { u"sequence", &TXMLElementCompositorClass },
+        { u"attribute", &TXMLAttributeDefClass },
+        { u"attributeGroup", &TXMLAttributeGroupClass },
+        { u"complexContent", &TXMLBaseTypeIndicatorClass },
+        { u"simpleContent", &TXMLBaseTypeIndicatorClass },
+        { u"annotation", &TXMLAnnotationClass },
+    };
+    // The 1999 format writes the elements directly inside the type.
+    static constexpr ClassChildClass Children1999[] = {
+        { u"group", &TXMLElementGroupClass },
+        { u"all", &TXMLElementCompositorClass },
+        { u"choice", &TXMLElementCompositorClass },
+        { u"sequence", &TXMLElementCompositorClass },
+        { u"attribute", &TXMLAttributeDefClass },
+        { u"attributeGroup", &TXMLAttributeGroupClass },
+        { u"element", &TXMLElementDefClass },
+        { u"annotation", &TXMLAnnotationClass },
+    };
     if (InSchema1999())
-        RegisterChildNodeClass(u"element", &TXMLElementDefClass);
+        UseChildClasses(Children1999);
     else
-        RegisterChildNodes({ u"complexContent", u"simpleContent" }, { &TXMLBaseTypeIndicatorClass, &TXMLBaseTypeIndicatorClass });
+        UseChildClasses(Children);
     TXMLTypeDef::AfterCreate();
 }
 

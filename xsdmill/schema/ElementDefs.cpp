@@ -105,7 +105,12 @@ public:
 
     void AfterCreate() override
     {
-        RegisterChildNodes({ u"simpleType", u"complexType" }, { &TXMLSimpleTypeDefClass, &TXMLComplexTypeDefClass });
+        static constexpr ClassChildClass Children[] = {
+            { u"simpleType", &TXMLSimpleTypeDefClass },
+            { u"complexType", &TXMLComplexTypeDefClass },
+            { u"annotation", &TXMLAnnotationClass },
+        };
+        UseChildClasses(Children);
         TXMLTypedSchemaItem::AfterCreate();
     }
 
@@ -150,7 +155,11 @@ public:
 
     void AfterCreate() override
     {
-        RegisterChildNodeClass(u"simpleType", &TXMLSimpleTypeDefClass);
+        static constexpr ClassChildClass Children[] = {
+            { u"simpleType", &TXMLSimpleTypeDefClass },
+            { u"annotation", &TXMLAnnotationClass },
+        };
+        UseChildClasses(Children);
         TXMLTypedSchemaItem::AfterCreate();
     }
 
@@ -184,8 +193,15 @@ public:
 
     void AfterCreate() override
     {
-        RegisterChildNodes({ u"element", u"group", u"all", u"choice", u"sequence" },
-            { &TXMLElementDefClass, &TXMLElementGroupClass, &TXMLElementCompositorClass, &TXMLElementCompositorClass, &TXMLElementCompositorClass });
+        static constexpr ClassChildClass Children[] = {
+            { u"element", &TXMLElementDefClass },
+            { u"group", &TXMLElementGroupClass },
+            { u"all", &TXMLElementCompositorClass },
+            { u"choice", &TXMLElementCompositorClass },
+            { u"sequence", &TXMLElementCompositorClass },
+            { u"annotation", &TXMLAnnotationClass },
+        };
+        UseChildClasses(Children);
         WideString name = LocalPart();
         m_kind = name == u"all" ? ckAll : name == u"choice" ? ckChoice : ckSequence;
         m_compositorItems = Query<IXMLElementCompositors>(CreateHostedCollection(&TXMLElementCompositorsClass, InterfaceIdOf<IXMLElementCompositor>(), u"sequence", {}));
@@ -216,9 +232,25 @@ public:
 
     void AfterCreate() override
     {
-        RegisterChildNodes({ u"all", u"choice", u"sequence" }, { &TXMLElementCompositorClass, &TXMLElementCompositorClass, &TXMLElementCompositorClass });
+        static constexpr ClassChildClass Children[] = {
+            { u"all", &TXMLElementCompositorClass },
+            { u"choice", &TXMLElementCompositorClass },
+            { u"sequence", &TXMLElementCompositorClass },
+            { u"annotation", &TXMLAnnotationClass },
+        };
+        // The 1999 format writes the elements and groups directly inside the group.
+        static constexpr ClassChildClass Children1999[] = {
+            { u"all", &TXMLElementCompositorClass },
+            { u"choice", &TXMLElementCompositorClass },
+            { u"sequence", &TXMLElementCompositorClass },
+            { u"element", &TXMLElementDefClass },
+            { u"group", &TXMLElementGroupClass },
+            { u"annotation", &TXMLAnnotationClass },
+        };
         if (InSchema1999())
-            RegisterChildNodes({ u"element", u"group" }, { &TXMLElementDefClass, &TXMLElementGroupClass });
+            UseChildClasses(Children1999);
+        else
+            UseChildClasses(Children);
         TXMLSchemaItem::AfterCreate();
     }
 
@@ -281,7 +313,12 @@ public:
 
     void AfterCreate() override
     {
-        RegisterChildNodes({ u"attribute", u"attributeGroup" }, { &TXMLAttributeDefClass, &TXMLAttributeGroupClass });
+        static constexpr ClassChildClass Children[] = {
+            { u"attribute", &TXMLAttributeDefClass },
+            { u"attributeGroup", &TXMLAttributeGroupClass },
+            { u"annotation", &TXMLAnnotationClass },
+        };
+        UseChildClasses(Children);
         TXMLSchemaItem::AfterCreate();
     }
 

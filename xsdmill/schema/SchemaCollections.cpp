@@ -232,13 +232,10 @@ TXMLComplexTypeDef* ComplexTypeHost(TXMLNode* collection, TNodeListOperation ope
 
 } // namespace
 
-void TXMLAttributeDefs::AfterCreate()
+void TXMLAttributeDefs::HostChildListChanged(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
 {
-    TXMLSchemaItems::AfterCreate();
-    SetHostChildListHandler([this](TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName) {
-        MaintainItemList(operation, node, before, indexOrName);
-        DropFlatListOfHost(operation, before);
-    });
+    MaintainItemList(operation, node, before, indexOrName);
+    DropFlatListOfHost(operation, before);
 }
 
 void TXMLAttributeDefs::ChildListChanged(IXMLNodeList* list, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
@@ -286,13 +283,10 @@ Ref<IXMLAttributeDecl> TXMLAttributeDefs::FindAttributeDef(const WideString& nam
     return Query<IXMLAttributeDecl>(FindSchemaItem(name));
 }
 
-void TXMLElementDefs::AfterCreate()
+void TXMLElementDefs::HostChildListChanged(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
 {
-    TXMLSchemaItems::AfterCreate();
-    SetHostChildListHandler([this](TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName) {
-        MaintainItemList(operation, node, before, indexOrName);
-        DropFlatListOfHost(operation, before);
-    });
+    MaintainItemList(operation, node, before, indexOrName);
+    DropFlatListOfHost(operation, before);
 }
 
 void TXMLElementDefs::ChildListChanged(IXMLNodeList* list, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)

@@ -128,8 +128,8 @@ public:
 class TXMLAttributeDefs : public TXMLSchemaItems, public virtual IXMLAttributeDefs {
 public:
     using TXMLSchemaItems::TXMLSchemaItems;
-    void AfterCreate() override;
     void ChildListChanged(IXMLNodeList* list, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName) override;
+    void HostChildListChanged(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName) override;
 
     Ref<IXMLAttributeDecl> AttributeDefAt(int index) override { return TypedAt<IXMLAttributeDecl>(index); }
     Ref<IXMLAttributeDecl> AppendAttributeRef(const WideString& referenceName) override;
@@ -146,8 +146,8 @@ private:
 class TXMLElementDefs : public TXMLSchemaItems, public virtual IXMLElementDefs {
 public:
     using TXMLSchemaItems::TXMLSchemaItems;
-    void AfterCreate() override;
     void ChildListChanged(IXMLNodeList* list, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName) override;
+    void HostChildListChanged(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName) override;
 
     Ref<IXMLElementDef> ElementDefAt(int index) override { return TypedAt<IXMLElementDef>(index); }
     Ref<IXMLElementDef> AppendElementRef(const WideString& referenceName) override;

@@ -52,7 +52,9 @@ TXMLSchemaItem::TXMLSchemaItem(const NodeCreation& creation)
 
 void TXMLSchemaItem::AfterCreate()
 {
-    RegisterChildNodeClass(u"annotation", &TXMLAnnotationClass);
+    static constexpr ClassChildClass ItemChildren[] = { { u"annotation", &TXMLAnnotationClass } };
+    if (!UsesClassChildClasses())
+        UseChildClasses(ItemChildren);
     TXMLSchemaNode::AfterCreate();
 }
 

@@ -91,7 +91,8 @@ class TXMLSchemaItem : public TXMLSchemaNode, public virtual IXMLSchemaRefItem {
 public:
     explicit TXMLSchemaItem(const NodeCreation& creation);
 
-    // Registers "annotation"; subclasses register their own children first.
+    // Registers "annotation", unless the class gave a table of child classes (which then
+    // ends with it); subclasses register their own children first.
     void AfterCreate() override;
 
     Ref<IXMLAppInfoCollection> AppInfoItems() override;

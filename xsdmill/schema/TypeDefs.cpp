@@ -23,7 +23,14 @@ const NodeClass TXMLTypeDefClass { "TXMLTypeDef", &TXMLSchemaItemClass, nullptr 
 
 void TXMLTypeDef::AfterCreate()
 {
-    RegisterChildNodes({ u"attribute", u"attributeGroup" }, { &TXMLAttributeDefClass, &TXMLAttributeGroupClass });
+    static constexpr ClassChildClass Children[] = {
+        { u"attribute", &TXMLAttributeDefClass },
+        { u"attributeGroup", &TXMLAttributeGroupClass },
+        { u"annotation", &TXMLAnnotationClass },
+    };
+    // A derived class's table holds these too.
+    if (!UsesClassChildClasses())
+        UseChildClasses(Children);
     TXMLSchemaItem::AfterCreate();
 }
 
@@ -110,7 +117,13 @@ public:
 
     void AfterCreate() override
     {
-        RegisterChildNodeClass(u"restriction", &TXMLTypeRestrictionClass);
+        static constexpr ClassChildClass Children[] = {
+            { u"restriction", &TXMLTypeRestrictionClass },
+            { u"attribute", &TXMLAttributeDefClass },
+            { u"attributeGroup", &TXMLAttributeGroupClass },
+            { u"annotation", &TXMLAnnotationClass },
+        };
+        UseChildClasses(Children);
         TXMLTypeDef::AfterCreate();
     }
 
@@ -156,7 +169,8 @@ public:
 
     void AfterCreate() override
     {
-        RegisterChildNodeClass(u"enumeration", &TXMLEnumerationClass);
+        static constexpr ClassChildClass Children[] = { { u"enumeration", &TXMLEnumerationClass } };
+        UseChildClasses(Children);
         TXMLSchemaNode::AfterCreate();
     }
 

@@ -749,6 +749,40 @@ const NodeClass* TXMLDocument::ClassForNode(IDOMNode*)
     return nullptr;
 }
 
+const WideString& TXMLDocument::FormattingText(bool lineBreak, int indents)
+{
+    // Every element an indenting list takes in brings two formatting nodes; a tree is rarely
+    // deeper than this, and deeper texts are made each time.
+    constexpr size_t KeptDepths = 64;
+    WideString indent = NodeIndentStr();
+    if (indent != m_formattingIndent) {
+        m_formattingIndent = std::move(indent);
+        for (auto& texts : m_formattingTexts)
+            texts.clear();
+    }
+    size_t depth = indents > 0 ? static_cast<size_t>(indents) : 0;
+    auto make = [&](WideString& text) {
+        text.clear();
+        text.reserve((lineBreak ? 2 : 0) + m_formattingIndent.size() * depth);
+        if (lineBreak)
+            text = u"\r\n";
+        for (size_t i = 0; i < depth; ++i)
+            text += m_formattingIndent;
+    };
+    if (depth >= KeptDepths) {
+        make(m_deepFormattingText);
+        return m_deepFormattingText;
+    }
+    auto& texts = m_formattingTexts[lineBreak ? 1 : 0];
+    if (texts.size() <= depth)
+        texts.resize(depth + 1);
+    auto& text = texts[depth];
+    // An empty text is made again each time, which costs nothing.
+    if (text.empty())
+        make(text);
+    return text;
+}
+
 void TXMLDocument::NodeChanged(IXMLNode* node, TNodeChange change, bool before)
 {
     ++m_changeCount;

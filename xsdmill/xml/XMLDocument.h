@@ -104,6 +104,11 @@ public:
     // Counts the change and reports it to BeforeNodeChange or AfterNodeChange.
     void NodeChanged(IXMLNode* node, TNodeChange change, bool before);
 
+    // The text of a formatting node: a line break when asked for, then `indents` copies of
+    // NodeIndentStr. Made once for each depth and kept while NodeIndentStr stays the same;
+    // valid until the next call.
+    const WideString& FormattingText(bool lineBreak, int indents);
+
     TDOMVendor* DOMVendor() const { return m_vendor; }
     // Drops the DOM implementation and closes the document.
     void SetDOMVendor(TDOMVendor* vendor);
@@ -150,6 +155,10 @@ private:
     WideString m_fileName;
     TDOMVendor* m_vendor { nullptr };
     WideString m_nodeIndentStr;
+    // FormattingText's texts by depth, without and with a line break, for m_formattingIndent.
+    WideString m_formattingIndent;
+    std::vector<WideString> m_formattingTexts[2];
+    WideString m_deepFormattingText;
     TXMLDocOptions m_options;
     TParseOptions m_parseOptions;
     XMLLines m_lines;

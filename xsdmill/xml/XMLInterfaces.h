@@ -14,6 +14,7 @@
 #include "xsdmill/xml/idom/DOMInterfaces.h"
 
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace xsdmill {
@@ -96,6 +97,14 @@ struct ChildClassEntry {
     const NodeClass* nodeClass;
 };
 using NodeClassTable = std::vector<ChildClassEntry>;
+
+// A child class that every node of a class registers, for a tag in the node's own namespace.
+// A class keeps its list once, as a static table, instead of each node keeping a copy of it.
+struct ClassChildClass {
+    const char16_t* tag;
+    const NodeClass* nodeClass;
+};
+using ClassChildClasses = std::span<const ClassChildClass>;
 
 class IXMLNodeList : public virtual IInterface {
 public:

@@ -35,15 +35,32 @@ Ref<TXMLNodeList> NodeListSlot::Exchange(Ref<TXMLNodeList> list)
 }
 
 struct TXMLNode::Extras {
+    // Made with most node objects of the schema model: from the same arena as they are.
+    static void* operator new(size_t size) { return NodeObjectArena::Allocate(size); }
+    static void operator delete(void* object, size_t size) { NodeObjectArena::Free(object, size); }
+
     // The class of a node that is not a plain TXMLNode.
     const NodeClass* nodeClass { nullptr };
     // The node whose DOM node, lists and class table a hosted node shares; cleared when it goes.
     TXMLNode* host { nullptr };
     WeakLink<TXMLNodeCollection> collection;
     std::vector<TXMLNode*> hostedNodes;
+    // The class's child classes, while nothing registered on this node; then its own copy.
+    ClassChildClasses classChildClasses;
     NodeClassTable childClasses;
     ListHandler hostChildListHandler;
     ListHandler hostAttributeListHandler;
+    // Whether this hosted node hears its host's reports at all: most hear those of the child
+    // list alone, and a host passes a report only to those that hear it.
+    bool hearsChildReports { false };
+    bool hearsAttributeReports { false };
+    // The element CreateChildElement is wrapping, with the names it was made with, so that
+    // its class is chosen without reading them back from the DOM.
+    struct {
+        IDOMNode* element { nullptr };
+        WideStringView qualifiedName;
+        WideStringView namespaceURI;
+    } creating;
 };
 
 static const NodeClassTable NoChildClasses;
@@ -379,12 +396,33 @@ TXMLNode::Extras& TXMLNode::ExtrasOf()
 
 void TXMLNode::SetHostChildListHandler(ListHandler handler)
 {
-    ExtrasOf().hostChildListHandler = std::move(handler);
+    auto& extras = ExtrasOf();
+    extras.hostChildListHandler = std::move(handler);
+    extras.hearsChildReports = true;
 }
 
 void TXMLNode::SetHostAttributeListHandler(ListHandler handler)
 {
-    ExtrasOf().hostAttributeListHandler = std::move(handler);
+    auto& extras = ExtrasOf();
+    extras.hostAttributeListHandler = std::move(handler);
+    extras.hearsAttributeReports = true;
+}
+
+void TXMLNode::HearHostChildReports()
+{
+    ExtrasOf().hearsChildReports = true;
+}
+
+void TXMLNode::HostChildListChanged(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
+{
+    if (m_extras && m_extras->hostChildListHandler)
+        m_extras->hostChildListHandler(operation, node, before, indexOrName);
+}
+
+void TXMLNode::HostAttributeListChanged(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
+{
+    if (m_extras && m_extras->hostAttributeListHandler)
+        m_extras->hostAttributeListHandler(operation, node, before, indexOrName);
 }
 
 void TXMLNode::AddRef()
@@ -705,14 +743,16 @@ WideString TXMLNode::ResolveNamespace(const WideString& tagOrPrefix)
 
 Ref<IXMLNode> TXMLNode::LookupNamespaceDeclaration(const WideString& namespaceURI)
 {
+    // Looked up for every new element: the lists are walked as the node objects they hold.
     for (TXMLNode* node = this; node; node = node->ParentObject()) {
         auto attributes = node->AttributeList();
-        int count = attributes->Count();
-        for (int i = 0; i < count; ++i) {
-            auto attribute = attributes->At(i);
-            auto dom = attribute->UnderlyingNode();
+        auto* list = CachedDynamicCast<TXMLNodeList>(attributes.get());
+        XSDMILL_ASSERT(list);
+        for (size_t i = 0, count = list->Size(); i < count; ++i) {
+            TXMLNode* attribute = list->NodeAt(i);
+            IDOMNode* dom = attribute->DOMNode();
             if (dom->Prefix() == u"xmlns" && SameNamespaceText(dom->NodeValue(), namespaceURI))
-                return attribute;
+                return Ref<IXMLNode>(attribute);
         }
     }
     return nullptr;
@@ -869,18 +909,8 @@ Ref<TXMLNode> TXMLNode::WrapChild(IDOMNode* node)
         return host->WrapChild(node);
     auto* document = DocumentObject();
     const NodeClass* nodeClass = document ? document->ClassForNode(node) : nullptr;
-    if (!nodeClass && m_extras && !m_extras->childClasses.empty()) {
-        // NodeMatchesName for each entry, with the node's names read once.
-        WideString namespaceURI = node->NamespaceURI();
-        WideString nodeName = node->NodeName();
-        WideString localName = node->LocalName();
-        for (auto& entry : m_extras->childClasses) {
-            if (SameNamespaceText(namespaceURI, entry.namespaceURI) && (nodeName == entry.tag || localName == entry.tag)) {
-                nodeClass = entry.nodeClass;
-                break;
-            }
-        }
-    }
+    if (!nodeClass && m_extras)
+        nodeClass = ChildClassFor(node);
     NodeCreation creation;
     creation.domNode = node;
     creation.parent = this;
@@ -925,10 +955,83 @@ Ref<IXMLNode> TXMLNode::HostedNodeOfClass(const NodeClass* nodeClass)
     return nullptr;
 }
 
+// The local name of a qualified name, as the DOM answers it for an element made in a namespace.
+static WideStringView LocalPartView(WideStringView qualifiedName)
+{
+    size_t colon = qualifiedName.find(u':');
+    return colon == WideStringView::npos ? qualifiedName : qualifiedName.substr(colon + 1);
+}
+
+const NodeClass* TXMLNode::ChildClassFor(IDOMNode* node)
+{
+    // NodeMatchesName for each entry, with the node's names read once.
+    auto& extras = *m_extras;
+    if (!extras.classChildClasses.empty()) {
+        auto matching = [&](WideStringView nodeName, WideStringView localName) -> const NodeClass* {
+            for (auto& entry : extras.classChildClasses) {
+                if (nodeName == entry.tag || localName == entry.tag)
+                    return entry.nodeClass;
+            }
+            return nullptr;
+        };
+        WideString ownNamespace = NamespaceName();
+        if (extras.creating.element == node)
+            return SameNamespaceText(extras.creating.namespaceURI, ownNamespace) ? matching(extras.creating.qualifiedName, LocalPartView(extras.creating.qualifiedName)) : nullptr;
+        if (!SameNamespaceText(node->NamespaceURI(), ownNamespace))
+            return nullptr;
+        return matching(node->NodeName(), node->LocalName());
+    }
+    if (extras.childClasses.empty())
+        return nullptr;
+    WideString namespaceURI = node->NamespaceURI();
+    WideString nodeName = node->NodeName();
+    WideString localName = node->LocalName();
+    for (auto& entry : extras.childClasses) {
+        if (SameNamespaceText(namespaceURI, entry.namespaceURI) && (nodeName == entry.tag || localName == entry.tag))
+            return entry.nodeClass;
+    }
+    return nullptr;
+}
+
+NodeClassTable& TXMLNode::OwnChildClasses()
+{
+    auto& extras = ExtrasOf();
+    if (!extras.classChildClasses.empty()) {
+        WideString namespaceURI = NamespaceName();
+        extras.childClasses.reserve(extras.classChildClasses.size());
+        for (auto& entry : extras.classChildClasses)
+            extras.childClasses.push_back({ entry.tag, namespaceURI, entry.nodeClass });
+        extras.classChildClasses = {};
+    }
+    return extras.childClasses;
+}
+
+void TXMLNode::UseChildClasses(ClassChildClasses table)
+{
+    auto& owner = ListOwner();
+    if (owner.UsesClassChildClasses() || (owner.m_extras && !owner.m_extras->childClasses.empty())) {
+        WideString namespaceURI = NamespaceName();
+        for (auto& entry : table)
+            RegisterChildNodeClass(entry.tag, entry.nodeClass, namespaceURI);
+        return;
+    }
+    owner.ExtrasOf().classChildClasses = table;
+    // As a registration does: the children built so far, and what the node keeps of them, go.
+    if (owner.m_childList.Kept() || owner.m_childList.Unkept())
+        owner.ReplaceChildList(nullptr);
+}
+
+bool TXMLNode::UsesClassChildClasses() const
+{
+    auto* host = Host();
+    const TXMLNode& owner = host ? *host : *this;
+    return owner.m_extras && !owner.m_extras->classChildClasses.empty();
+}
+
 const NodeClassTable& TXMLNode::ChildClassTable()
 {
     auto& owner = ListOwner();
-    return owner.m_extras ? owner.m_extras->childClasses : NoChildClasses;
+    return owner.m_extras ? owner.OwnChildClasses() : NoChildClasses;
 }
 
 bool TXMLNode::ChildElementExists(const WideString& tag)
@@ -958,6 +1061,19 @@ Ref<IXMLNode> TXMLNode::CreateChildElement(const NodeClass* nodeClass, const Wid
         creation.document = DocumentObject();
         node = CreateNodeObject(nodeClass, creation);
     } else {
+        // An element made in a namespace has the names it was made with; one made without
+        // may answer no local name, so its names are read from the DOM.
+        auto& owner = ListOwner();
+        struct Creating {
+            TXMLNode::Extras* extras;
+            ~Creating()
+            {
+                if (extras)
+                    extras->creating = {};
+            }
+        } creating { namespaceURI.empty() || !owner.m_extras ? nullptr : owner.m_extras.get() };
+        if (creating.extras)
+            creating.extras->creating = { element.get(), qualifiedName, namespaceURI };
         node = NewChildNode(element.get());
     }
     ChildList()->InsertAt(index, node);
@@ -976,7 +1092,7 @@ void TXMLNode::RegisterChildNodeClass(const WideString& tag, const NodeClass* no
 {
     auto& owner = ListOwner();
     WideString effectiveNamespace = namespaceURI.empty() ? NamespaceName() : namespaceURI;
-    auto& table = owner.ExtrasOf().childClasses;
+    auto& table = owner.OwnChildClasses();
     auto entry = std::find_if(table.begin(), table.end(), [&](const ChildClassEntry& e) {
         return e.tag == tag && e.namespaceURI == effectiveNamespace;
     });
@@ -1040,31 +1156,50 @@ void TXMLNode::NotifyNodeChange(TNodeChange change, bool before)
         throw EXMLDocError(XMLMessages::NodeIsReadOnly);
 }
 
-void TXMLNode::PassToHostedNodes(bool attributes, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
+template<typename Filter, typename Call>
+void TXMLNode::ForEachHostedNode(Filter&& filter, Call&& call)
 {
     if (!m_extras || m_extras->hostedNodes.empty())
         return;
     // Held for the calls, which may change the hosted nodes; a node hosts only a few, so they
     // are held on the stack.
     constexpr size_t HeldOnStack = 8;
-    Ref<TXMLNode> onStack[HeldOnStack];
-    std::vector<Ref<TXMLNode>> onHeap;
-    std::span<Ref<TXMLNode>> hosted;
-    auto& current = m_extras->hostedNodes;
-    if (current.size() <= HeldOnStack) {
-        std::copy(current.begin(), current.end(), onStack);
-        hosted = std::span(onStack, current.size());
-    } else {
-        onHeap.assign(current.begin(), current.end());
-        hosted = onHeap;
-    }
-    for (auto& h : hosted) {
-        if (!h->m_extras)
+    struct Held {
+        TXMLNode* onStack[HeldOnStack];
+        size_t count { 0 };
+        std::vector<Ref<TXMLNode>> onHeap;
+        ~Held()
+        {
+            for (size_t i = 0; i < count; ++i)
+                onStack[i]->Release();
+        }
+    } held;
+    for (auto* h : m_extras->hostedNodes) {
+        if (!filter(*h))
             continue;
-        auto& handler = attributes ? h->m_extras->hostAttributeListHandler : h->m_extras->hostChildListHandler;
-        if (handler)
-            handler(operation, node, before, indexOrName);
+        if (held.count < HeldOnStack) {
+            h->AddRef();
+            held.onStack[held.count++] = h;
+        } else {
+            held.onHeap.emplace_back(h);
+        }
     }
+    for (size_t i = 0; i < held.count; ++i)
+        call(*held.onStack[i]);
+    for (auto& h : held.onHeap)
+        call(*h);
+}
+
+void TXMLNode::PassToHostedNodes(bool attributes, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
+{
+    ForEachHostedNode(
+        [&](TXMLNode& h) { return h.m_extras && (attributes ? h.m_extras->hearsAttributeReports : h.m_extras->hearsChildReports); },
+        [&](TXMLNode& h) {
+            if (attributes)
+                h.HostAttributeListChanged(operation, node, before, indexOrName);
+            else
+                h.HostChildListChanged(operation, node, before, indexOrName);
+        });
 }
 
 void TXMLNode::ChildListChanged(IXMLNodeList* list, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
@@ -1154,11 +1289,7 @@ void TXMLNode::ReplaceAttributeList(Ref<TXMLNodeList> list)
     if (list)
         NoteListKept();
     ReleaseList(m_attributeList, list);
-    if (m_extras && !m_extras->hostedNodes.empty()) {
-        std::vector<Ref<TXMLNode>> hosted(m_extras->hostedNodes.begin(), m_extras->hostedNodes.end());
-        for (auto& h : hosted)
-            h->ReplaceAttributeList(list);
-    }
+    ForEachHostedNode([](TXMLNode&) { return true; }, [&](TXMLNode& h) { h.ReplaceAttributeList(list); });
 }
 
 void TXMLNode::ReplaceChildList(Ref<TXMLNodeList> list)
@@ -1168,11 +1299,7 @@ void TXMLNode::ReplaceChildList(Ref<TXMLNodeList> list)
     if (list)
         NoteListKept();
     ReleaseList(m_childList, list);
-    if (m_extras && !m_extras->hostedNodes.empty()) {
-        std::vector<Ref<TXMLNode>> hosted(m_extras->hostedNodes.begin(), m_extras->hostedNodes.end());
-        for (auto& h : hosted)
-            h->ReplaceChildList(list);
-    }
+    ForEachHostedNode([](TXMLNode&) { return true; }, [&](TXMLNode& h) { h.ReplaceChildList(list); });
 }
 
 Ref<TXMLNodeList> TXMLNode::BuildAttributeList()

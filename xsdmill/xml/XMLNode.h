@@ -143,6 +143,10 @@ public:
 
     void SetHostChildListHandler(ListHandler handler);
     void SetHostAttributeListHandler(ListHandler handler);
+    // How a hosted node hears a report of its host's child or attribute list, in both phases:
+    // through the handler set on it, unless a derived class hears the reports itself.
+    virtual void HostChildListChanged(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName);
+    virtual void HostAttributeListChanged(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName);
 
     TXMLDocument* DocumentObject() const;
     TXMLNode* ParentObject() const;
@@ -153,10 +157,22 @@ public:
 protected:
     // The node whose lists and class table this node uses: its host, or itself.
     TXMLNode& ListOwner();
+    // Registers the class's table of child classes (in the node's own namespace) as
+    // RegisterChildNodes would, without copying it: the node copies it only when something
+    // registers on it afterwards. Registered on a node that has a table of its own already,
+    // the entries are added to that one by one.
+    void UseChildClasses(ClassChildClasses table);
+    bool UsesClassChildClasses() const;
+    // Derived classes that hear the host's child-list reports through HostChildListChanged.
+    void HearHostChildReports();
     Variant MissingAttributeValue();
     // The name with the prefix declared for the namespace, when the document prefixes names.
     WideString PrefixedName(const WideString& name, const WideString& namespaceURI);
     void PassToHostedNodes(bool attributes, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName);
+    // Calls `call` on every hosted node that `filter` accepts, in order of hosting, each held
+    // while the calls run.
+    template<typename Filter, typename Call>
+    void ForEachHostedNode(Filter&& filter, Call&& call);
 
 private:
     // What only some nodes have, kept apart so that the node objects of a large document
@@ -164,6 +180,9 @@ private:
     struct Extras;
     Extras& ExtrasOf();
     TXMLNode* Host() const;
+    // The class's table copied into the node's own, so that it can be changed.
+    NodeClassTable& OwnChildClasses();
+    const NodeClass* ChildClassFor(IDOMNode* node);
     void DetachSelf();
     void SetParentLink(TXMLNode* parent);
     // What NewChildNode and NewAttributeNode make, as the node objects they are.

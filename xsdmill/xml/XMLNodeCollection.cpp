@@ -24,9 +24,12 @@ TXMLNodeCollection::~TXMLNodeCollection()
 void TXMLNodeCollection::AfterCreate()
 {
     TXMLNode::AfterCreate();
-    SetHostChildListHandler([this](TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName) {
-        MaintainItemList(operation, node, before, indexOrName);
-    });
+    HearHostChildReports();
+}
+
+void TXMLNodeCollection::HostChildListChanged(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
+{
+    MaintainItemList(operation, node, before, indexOrName);
 }
 
 bool TXMLNodeCollection::IsItem(IXMLNode* node)

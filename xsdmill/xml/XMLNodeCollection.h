@@ -35,6 +35,8 @@ public:
     bool IsItem(IXMLNode* node);
 
     void ChildListChanged(IXMLNodeList* list, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName) override;
+    // A hosted collection keeps its item list in step with the host's child list.
+    void HostChildListChanged(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName) override;
     void ReplaceChildList(Ref<TXMLNodeList> list) override;
 
 protected:

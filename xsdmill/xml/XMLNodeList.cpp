@@ -339,15 +339,8 @@ bool TXMLNodeList::ShouldIndent(IXMLNode* node)
 Ref<IXMLNode> TXMLNodeList::NewFormattingNode(bool lineBreak, int indents)
 {
     auto* document = m_owner->DocumentObject();
-    WideString indent = document->NodeIndentStr();
-    WideString text;
-    if (lineBreak)
-        text = u"\r\n";
-    text.reserve(text.size() + indent.size() * static_cast<size_t>(indents > 0 ? indents : 0));
-    for (int i = 0; i < indents; ++i)
-        text += indent;
     // Made by the owner's own DOM document, which stays right for nodes held beyond a reload.
-    auto dom = m_owner->DOMNode()->OwnerDocument()->CreateTextNode(text);
+    auto dom = m_owner->DOMNode()->OwnerDocument()->CreateTextNode(document->FormattingText(lineBreak, indents));
     NodeCreation creation;
     creation.domNode = dom.get();
     creation.document = document;

@@ -7,8 +7,25 @@
 
 namespace xsdmill::dom {
 
+// The names of the Name production that are plain ASCII, which libxml2 accepts at once too:
+// a letter, '_' or ':' first, then letters, digits, '.', '-', '_' and ':'. Any other name is
+// left to libxml2.
+static bool IsPlainAsciiName(WideStringView name)
+{
+    auto isStart = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u':'; };
+    if (name.empty() || !isStart(name[0]))
+        return false;
+    for (char16_t c : name.substr(1)) {
+        if (!isStart(c) && !(c >= u'0' && c <= u'9') && c != u'.' && c != u'-')
+            return false;
+    }
+    return true;
+}
+
 void CheckName(WideStringView name)
 {
+    if (IsPlainAsciiName(name))
+        return;
     std::string utf8 = Utf8FromWide(name);
     if (name.empty() || xmlValidateName(reinterpret_cast<const xmlChar*>(utf8.c_str()), 0) != 0)
         throw DOMException(Format(Messages::InvalidName, name));

@@ -1,8 +1,34 @@
 #include "xsdmill/xml/dom/NameTable.h"
 
+#include <cstring>
+
 namespace xsdmill::dom {
 
+static bool SameText(const WideString& a, WideStringView b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), b.size() * sizeof(char16_t)) == 0;
+}
+
+const QualifiedName* NameTable::FindRecent(WideStringView qualified, WideStringView namespaceURI) const
+{
+    for (auto* name : m_recent) {
+        if (name && SameText(name->qualified, qualified) && SameText(name->namespaceURI, namespaceURI))
+            return name;
+    }
+    return nullptr;
+}
+
 const QualifiedName* NameTable::Intern(WideStringView qualified, WideStringView namespaceURI)
+{
+    if (auto* recent = FindRecent(qualified, namespaceURI))
+        return recent;
+    const QualifiedName* found = Lookup(qualified, namespaceURI);
+    m_recent[m_nextRecent] = found;
+    m_nextRecent = (m_nextRecent + 1) % m_recent.size();
+    return found;
+}
+
+const QualifiedName* NameTable::Lookup(WideStringView qualified, WideStringView namespaceURI)
 {
     m_key.assign(namespaceURI);
     m_key.push_back(u'\0');

@@ -5,6 +5,7 @@
 
 #include "xsdmill/base/Text.h"
 
+#include <array>
 #include <memory>
 #include <unordered_map>
 
@@ -30,9 +31,16 @@ private:
     struct KeyHash {
         size_t operator()(const WideString& key) const noexcept { return std::hash<WideString>()(key); }
     };
+    const QualifiedName* FindRecent(WideStringView qualified, WideStringView namespaceURI) const;
+    const QualifiedName* Lookup(WideStringView qualified, WideStringView namespaceURI);
+
     // Keyed by the namespace URI, a NUL and the qualified name.
     std::unordered_map<WideString, std::unique_ptr<QualifiedName>, KeyHash> m_names;
     WideString m_key;
+    // The names answered last, compared before the table is hashed: a document is made of a
+    // few names over and over.
+    std::array<const QualifiedName*, 4> m_recent {};
+    size_t m_nextRecent { 0 };
 };
 
 } // namespace xsdmill::dom
