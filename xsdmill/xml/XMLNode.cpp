@@ -746,8 +746,10 @@ Ref<IXMLNode> TXMLNode::LookupNamespaceDeclaration(const WideString& namespaceUR
     // Looked up for every new element: the lists are walked as the node objects they hold.
     for (TXMLNode* node = this; node; node = node->ParentObject()) {
         auto attributes = node->AttributeList();
+        // A node answers its stand-in only while it has no attributes: nothing to look at.
         auto* list = CachedDynamicCast<TXMLNodeList>(attributes.get());
-        XSDMILL_ASSERT(list);
+        if (!list)
+            continue;
         for (size_t i = 0, count = list->Size(); i < count; ++i) {
             TXMLNode* attribute = list->NodeAt(i);
             IDOMNode* dom = attribute->DOMNode();
