@@ -6,7 +6,8 @@ namespace xsdmill::dom {
 
 static bool SameText(const WideString& a, WideStringView b)
 {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), b.size() * sizeof(char16_t)) == 0;
+    // An empty view may point nowhere, which memcmp must not be given.
+    return a.size() == b.size() && (b.empty() || std::memcmp(a.data(), b.data(), b.size() * sizeof(char16_t)) == 0);
 }
 
 const QualifiedName* NameTable::FindRecent(WideStringView qualified, WideStringView namespaceURI) const
