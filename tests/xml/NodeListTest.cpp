@@ -92,6 +92,52 @@ TEST_F(NodeListTest, NodesWithoutAttributesRefuseThemThroughTheirAttributeList)
     EXPECT_EQ(root->UnderlyingNode()->ChildNodes()->Length(), 3);
 }
 
+TEST_F(NodeListTest, ListsNotMadeYetReadAsTheNodesLists)
+{
+    auto document = NewDocument(u"<root>t<![CDATA[c]]><!--n--><?p d?><e/></root>");
+    auto children = document->RootElement()->ChildList();
+    ASSERT_EQ(children->Count(), 5);
+    // A leaf answers one list, which holds a child appended to it when the DOM takes the
+    // child (not every DOM refuses it) and stays empty when the DOM refuses it.
+    for (int i = 0; i < 4; ++i) {
+        auto leaf = children->At(i);
+        SCOPED_TRACE(static_cast<int>(leaf->Kind()));
+        auto list = leaf->ChildList();
+        EXPECT_EQ(leaf->ChildList(), list);
+        EXPECT_EQ(list->Count(), 0);
+        auto x = document->NewElement(u"x");
+        bool taken = true;
+        try {
+            list->Append(x);
+        } catch (const std::exception&) {
+            taken = false;
+        }
+        ASSERT_EQ(list->Count(), taken ? 1 : 0);
+        EXPECT_EQ(leaf->ChildList()->Count(), list->Count());
+        if (taken) {
+            EXPECT_EQ(list->At(0), x);
+        }
+    }
+    // An element's attributes, read before and after they change through the node or the list.
+    auto e = children->At(4);
+    auto attributes = e->AttributeList();
+    EXPECT_EQ(attributes->Count(), 0);
+    EXPECT_EQ(attributes->Front(), nullptr);
+    e->SetAttributeValue(u"x", Variant(u"1"));
+    ASSERT_EQ(attributes->Count(), 1);
+    EXPECT_EQ(attributes->At(0)->LocalPart(), u"x");
+    attributes->Append(document->NewNode(u"y", TNodeKind::Attribute));
+    EXPECT_EQ(e->AttributeList()->Count(), 2);
+    EXPECT_TRUE(e->AttributeExists(u"y"));
+    e->SetAttributeValue(u"x", Variant());
+    e->SetAttributeValue(u"y", Variant());
+    EXPECT_EQ(attributes->Count(), 0);
+    // Read-only, it refuses as read-only.
+    e->SetIsReadOnly(true);
+    EXPECT_EQ(MessageOf<EXMLDocError>([&] { attributes->Append(document->NewNode(u"z", TNodeKind::Attribute)); }), u"Node is readonly");
+    EXPECT_EQ(attributes->Count(), 0);
+}
+
 TEST_F(NodeListTest, EntryByIndexAndByName)
 {
     auto document = NewDocument(u"<p:root xmlns:p=\"urn:p\"><p:a/><p:b/><p:c/></p:root>");
@@ -268,20 +314,25 @@ TEST_F(NodeListTest, AutoIndentFollowsTheIndentStringAndAnyDepth)
     // A new indent string counts from the next insertion on, also for depths met before.
     document->SetNodeIndentStr(u"\t");
     root->AppendElement(u"B");
-    EXPECT_TRUE(HasShape(root->ChildList(), { u"[\r\n]", u"[  ]", u"A", u"[\r\n]", u"[\t]", u"B", u"[\r\n]" }));
     document->SetNodeIndentStr(u"");
     root->AppendElement(u"C");
-    EXPECT_EQ(root->ChildList()->At(7)->UnderlyingNode()->NodeValue(), u"");
-    EXPECT_EQ(root->ChildList()->At(9)->UnderlyingNode()->NodeValue(), u"\r\n");
-
     // Deep below, every level still gets its own number of indents.
     document->SetNodeIndentStr(u" ");
     Ref<IXMLNode> node = root;
     for (int depth = 1; depth < 100; ++depth)
         node = node->AppendElement(u"D");
     node->AppendElement(u"E");
-    EXPECT_EQ(node->ChildList()->At(0)->UnderlyingNode()->NodeValue(), u"\r\n" + WideString(99, u' '));
-    EXPECT_EQ(node->ChildList()->At(3)->UnderlyingNode()->NodeValue(), u"\r\n" + WideString(99, u' '));
+
+    // Compared as saved, with line feeds for line breaks: not every DOM keeps the carriage
+    // returns, nor adjacent text nodes apart.
+    WideString saved;
+    for (char16_t c : Saved(document)) {
+        if (c != u'\r')
+            saved += c;
+    }
+    EXPECT_NE(saved.find(u"<R>\n  <A/>\n\t<B/>\n<C/>\n <D>"), WideString::npos) << Utf8(saved);
+    WideString deepest = u"<D>\n" + WideString(100, u' ') + u"<E/>\n" + WideString(99, u' ') + u"</D>";
+    EXPECT_NE(saved.find(deepest), WideString::npos) << Utf8(saved);
 }
 
 } // namespace
