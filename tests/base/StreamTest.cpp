@@ -1,7 +1,7 @@
 #include "xsdmill/base/Exception.h"
 #include "xsdmill/base/Stream.h"
 
-#include <barrier>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -112,10 +112,13 @@ TEST(Stream, ReplacingFileStreamsOfOneTargetAtOnceEachCommitWhole)
     // Large enough that two writers sharing a temporary file would interleave their writes.
     const std::string contents[] = { std::string(1 << 18, 'a'), std::string(1 << 18, 'b') };
     for (int round = 0; round < 20; ++round) {
-        std::barrier start(2);
+        // A spin rather than std::barrier, whose waits hang now and then under Wine.
+        std::atomic<int> arrived { 0 };
         std::string failures[2];
         auto write = [&](int writer) {
-            start.arrive_and_wait();
+            ++arrived;
+            while (arrived.load() < 2)
+                std::this_thread::yield();
             try {
                 ReplacingFileStream stream(target);
                 for (size_t at = 0; at < contents[writer].size(); at += 4096)
