@@ -177,6 +177,24 @@ TEST_F(ParsingTest, LoadsFromAStreamAtItsPosition)
     EXPECT_EQ(Query<IDOMNodeExtension>(document->DocumentElement())->Text(), u"\u00E9");
 }
 
+TEST_F(ParsingTest, TextReadsBackWhereverItsFirstNonAsciiCharacterFalls)
+{
+    // Text is stored 8 bits wide when it can be and widened again when read, both several
+    // characters at a step: a character on either side of a step must come back as it was.
+    const WideString ascii = u"abcdefghijklmnopqrstuvwxyz0123456789";
+    for (WideString odd : { u"\u00e9", u"\u00ff", u"\u20ac" }) {
+        for (size_t before : { 0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33 }) {
+            WideString text = ascii.substr(0, before) + odd + ascii.substr(0, 17);
+            auto document = Parse(u"<r a=\"" + text + u"\">" + text + u"</r>");
+            SCOPED_TRACE(std::to_string(before));
+            EXPECT_EQ(document->DocumentElement()->FirstChild()->NodeValue(), text);
+            EXPECT_EQ(document->DocumentElement()->GetAttribute(u"a"), text);
+        }
+    }
+    for (size_t length : { 7, 8, 15, 16, 17, 36 })
+        EXPECT_EQ(Parse(u"<r>" + ascii.substr(0, length) + u"</r>")->DocumentElement()->FirstChild()->NodeValue(), ascii.substr(0, length));
+}
+
 TEST_F(ParsingTest, WideTextIgnoresTheDeclaredEncoding)
 {
     // The text is already UTF-16: a declaration naming another encoding must not garble it.

@@ -92,6 +92,52 @@ TEST_F(NodeListTest, NodesWithoutAttributesRefuseThemThroughTheirAttributeList)
     EXPECT_EQ(root->UnderlyingNode()->ChildNodes()->Length(), 3);
 }
 
+TEST_F(NodeListTest, ListsNotMadeYetReadAsTheNodesLists)
+{
+    auto document = NewDocument(u"<root>t<![CDATA[c]]><!--n--><?p d?><e/></root>");
+    auto children = document->RootElement()->ChildList();
+    ASSERT_EQ(children->Count(), 5);
+    // A leaf answers one list, which holds a child appended to it when the DOM takes the
+    // child (not every DOM refuses it) and stays empty when the DOM refuses it.
+    for (int i = 0; i < 4; ++i) {
+        auto leaf = children->At(i);
+        SCOPED_TRACE(static_cast<int>(leaf->Kind()));
+        auto list = leaf->ChildList();
+        EXPECT_EQ(leaf->ChildList(), list);
+        EXPECT_EQ(list->Count(), 0);
+        auto x = document->NewElement(u"x");
+        bool taken = true;
+        try {
+            list->Append(x);
+        } catch (const std::exception&) {
+            taken = false;
+        }
+        ASSERT_EQ(list->Count(), taken ? 1 : 0);
+        EXPECT_EQ(leaf->ChildList()->Count(), list->Count());
+        if (taken) {
+            EXPECT_EQ(list->At(0), x);
+        }
+    }
+    // An element's attributes, read before and after they change through the node or the list.
+    auto e = children->At(4);
+    auto attributes = e->AttributeList();
+    EXPECT_EQ(attributes->Count(), 0);
+    EXPECT_EQ(attributes->Front(), nullptr);
+    e->SetAttributeValue(u"x", Variant(u"1"));
+    ASSERT_EQ(attributes->Count(), 1);
+    EXPECT_EQ(attributes->At(0)->LocalPart(), u"x");
+    attributes->Append(document->NewNode(u"y", TNodeKind::Attribute));
+    EXPECT_EQ(e->AttributeList()->Count(), 2);
+    EXPECT_TRUE(e->AttributeExists(u"y"));
+    e->SetAttributeValue(u"x", Variant());
+    e->SetAttributeValue(u"y", Variant());
+    EXPECT_EQ(attributes->Count(), 0);
+    // Read-only, it refuses as read-only.
+    e->SetIsReadOnly(true);
+    EXPECT_EQ(MessageOf<EXMLDocError>([&] { attributes->Append(document->NewNode(u"z", TNodeKind::Attribute)); }), u"Node is readonly");
+    EXPECT_EQ(attributes->Count(), 0);
+}
+
 TEST_F(NodeListTest, EntryByIndexAndByName)
 {
     auto document = NewDocument(u"<p:root xmlns:p=\"urn:p\"><p:a/><p:b/><p:c/></p:root>");

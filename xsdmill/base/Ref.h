@@ -63,6 +63,13 @@ public:
 
     // Hands the reference over to the caller, who must release it.
     T* leak() { return std::exchange(m_ptr, nullptr); }
+    // Takes over a reference that leak() handed out.
+    static Ref Adopt(T* object)
+    {
+        Ref ref;
+        ref.m_ptr = object;
+        return ref;
+    }
 
 private:
     T* m_ptr { nullptr };

@@ -1,8 +1,17 @@
 #include "xsdmill/base/Variant.h"
 
+#include <utility>
+
 namespace xsdmill {
 
-WideString Variant::AsText() const
+WideString Variant::AsText() &&
+{
+    if (auto* text = std::get_if<WideString>(&m_value))
+        return std::move(*text);
+    return std::as_const(*this).AsText();
+}
+
+WideString Variant::AsText() const&
 {
     switch (GetKind()) {
     case Kind::Null:

@@ -44,7 +44,9 @@ public:
     bool IsNull() const { return GetKind() == Kind::Null; }
 
     // Null reads as empty text, an integer as its decimal text, a boolean as true or false.
-    WideString AsText() const;
+    // A variant about to go hands its text over instead of copying it.
+    WideString AsText() const&;
+    WideString AsText() &&;
     bool AsBoolean() const;
     long long AsInteger() const;
 

@@ -148,6 +148,15 @@ Ref<TXMLNode> CreateNodeObject(const NodeClass* nodeClass, NodeCreation creation
     return nodeClass->Create(creation);
 }
 
+// A node object of the plain class, made without going through its factory: the class runs
+// nothing after creation.
+static Ref<TXMLNode> CreatePlainNodeObject(NodeCreation creation)
+{
+    creation.nodeClass = &TXMLNodeClass;
+    NodeAllocationScope scope(creation.document ? creation.document->NodeArena() : nullptr);
+    return MakeRef<TXMLNode>(creation);
+}
+
 void* TXMLNode::operator new(size_t size)
 {
     return NodeObjectArena::Allocate(size);
@@ -167,6 +176,7 @@ TXMLNode::TXMLNode(const NodeCreation& creation)
         TXMLNode* outermost = host->Host() ? host->Host() : host;
         ExtrasOf().host = outermost;
         m_domNode = outermost->m_domNode;
+        m_nodeType = outermost->m_nodeType;
         m_document.Reset(outermost->DocumentObject());
         outermost->ExtrasOf().hostedNodes.push_back(this);
         return;
@@ -174,14 +184,14 @@ TXMLNode::TXMLNode(const NodeCreation& creation)
     if (!creation.domNode)
         throw EXMLDocError(XMLMessages::DOMNodeRequired);
     m_domNode = creation.domNode;
+    m_nodeType = static_cast<int8_t>(m_domNode->NodeType());
     m_document.Reset(creation.document);
     m_parent = creation.parent;
     // A child made while its parent builds the child list is kept by that list; any other
     // holds its parent until the parent keeps it.
     if (m_parent && !m_parent->m_buildingChildren)
         HoldParent();
-    m_isDocumentElement = creation.parent && m_domNode->NodeType() == ELEMENT_NODE
-        && creation.parent->m_domNode->NodeType() == DOCUMENT_NODE;
+    m_isDocumentElement = creation.parent && m_nodeType == ELEMENT_NODE && creation.parent->m_nodeType == DOCUMENT_NODE;
 }
 
 TXMLNode::~TXMLNode()
@@ -261,6 +271,7 @@ bool TXMLNode::KeepsEmptyLists() const
 
 void TXMLNode::ReleaseList(NodeListSlot& slot, Ref<TXMLNodeList> replacement)
 {
+    m_standInSeenEmpty = false;
     // An empty list answered without being kept may be stale from here on: it is no longer
     // answered again, nor kept when filled.
     if (auto* unkept = slot.Unkept())
@@ -342,6 +353,34 @@ bool TXMLNode::DropListsNobodyHolds()
             noneKept = false;
     }
     return noneKept;
+}
+
+TXMLNodeList* TXMLNode::KeptListOfStandIn() const
+{
+    return CannotHaveChildren(m_nodeType) ? m_childList.Kept() : m_attributeList.Kept();
+}
+
+bool TXMLNode::StandInListIsEmpty()
+{
+    if (m_standInSeenEmpty)
+        return true;
+    if (CannotHaveChildren(m_nodeType))
+        return !m_domNode->HasChildNodes();
+    auto attributes = AttributeMapOf(m_domNode);
+    return !attributes || attributes->Length() == 0;
+}
+
+Ref<TXMLNodeList> TXMLNode::ListOfStandIn()
+{
+    bool children = CannotHaveChildren(m_nodeType);
+    if (auto* kept = children ? m_childList.Kept() : m_attributeList.Kept())
+        return Ref<TXMLNodeList>(kept);
+    Ref<TXMLNodeList> list = children ? BuildChildList() : BuildAttributeList();
+    if (children)
+        ReplaceChildList(list);
+    else
+        ReplaceAttributeList(list);
+    return list;
 }
 
 void TXMLNode::UnkeptListGone(TXMLNodeList* list)
@@ -457,9 +496,21 @@ Ref<IXMLNodeList> TXMLNode::AttributeList()
     if (auto* unkept = m_attributeList.Unkept())
         return Ref<IXMLNodeList>(unkept);
     // A plain node that can have no attributes needs no list of its own; a read-only one
-    // refuses changes as read-only first, so it keeps its own.
-    if (!m_readOnly && CannotHaveAttributes(m_domNode->NodeType()) && !KeepsEmptyLists())
-        return Ref<IXMLNodeList>(&TXMLNodeList::NoAttributes());
+    // refuses changes as read-only first, so it keeps its own. One that has none answers its
+    // stand-in, unless that stands for its children.
+    Ref<IDOMNamedNodeMap> attributes;
+    if (!KeepsEmptyLists()) {
+        if (!m_readOnly && CannotHaveAttributes(m_nodeType))
+            return Ref<IXMLNodeList>(&TXMLNodeList::NoAttributes());
+        if (!CannotHaveChildren(m_nodeType)) {
+            // Held while the list is built, so that the DOM answers the same map again.
+            attributes = AttributeMapOf(m_domNode);
+            if (!attributes || attributes->Length() == 0) {
+                m_standInSeenEmpty = true;
+                return Ref<IXMLNodeList>(&m_emptyList);
+            }
+        }
+    }
     Ref<TXMLNodeList> list = BuildAttributeList();
     if (list->Size() != 0 || KeepsEmptyLists()) {
         ReplaceAttributeList(list);
@@ -478,6 +529,8 @@ Ref<IXMLNodeList> TXMLNode::ChildList()
         return Ref<IXMLNodeList>(kept);
     if (auto* unkept = m_childList.Unkept())
         return Ref<IXMLNodeList>(unkept);
+    if (CannotHaveChildren(m_nodeType) && !KeepsEmptyLists())
+        return Ref<IXMLNodeList>(&m_emptyList);
     Ref<TXMLNodeList> list = BuildChildList();
     if (list->Size() != 0 || KeepsEmptyLists()) {
         ReplaceChildList(list);
@@ -527,7 +580,7 @@ WideString TXMLNode::QualifiedName()
 
 TNodeKind TXMLNode::Kind()
 {
-    return static_cast<TNodeKind>(m_domNode->NodeType());
+    return static_cast<TNodeKind>(m_nodeType);
 }
 
 Variant TXMLNode::Value()
@@ -699,8 +752,10 @@ Ref<IXMLNode> TXMLNode::LookupNamespaceDeclaration(const WideString& namespaceUR
     // Looked up for every new element: the lists are walked as the node objects they hold.
     for (TXMLNode* node = this; node; node = node->ParentObject()) {
         auto attributes = node->AttributeList();
+        // A node answers its stand-in only while it has no attributes: nothing to look at.
         auto* list = CachedDynamicCast<TXMLNodeList>(attributes.get());
-        XSDMILL_ASSERT(list);
+        if (!list)
+            continue;
         for (size_t i = 0, count = list->Size(); i < count; ++i) {
             TXMLNode* attribute = list->NodeAt(i);
             IDOMNode* dom = attribute->DOMNode();
@@ -848,7 +903,7 @@ Ref<TXMLNode> TXMLNode::WrapAttribute(IDOMNode* attribute)
     NodeCreation creation;
     creation.domNode = attribute;
     creation.document = DocumentObject();
-    return CreateNodeObject(&TXMLNodeClass, creation);
+    return CreatePlainNodeObject(creation);
 }
 
 Ref<IXMLNode> TXMLNode::NewChildNode(IDOMNode* node)
@@ -868,7 +923,7 @@ Ref<TXMLNode> TXMLNode::WrapChild(IDOMNode* node)
     creation.domNode = node;
     creation.parent = this;
     creation.document = document;
-    return CreateNodeObject(nodeClass, creation);
+    return nodeClass ? CreateNodeObject(nodeClass, creation) : CreatePlainNodeObject(creation);
 }
 
 Ref<IXMLNodeCollection> TXMLNode::CreateHostedCollection(const NodeClass* collectionClass, const InterfaceId& itemInterface, const WideString& itemTag, const WideString& itemNamespace)
@@ -1281,11 +1336,10 @@ Ref<TXMLNodeList> TXMLNode::BuildChildList()
 {
     auto* document = DocumentObject();
     NodeAllocationScope scope(document ? document->NodeArena() : nullptr);
-    int nodeType = m_domNode->NodeType();
-    if (CannotHaveChildren(nodeType))
-        return TXMLNodeList::Make(this, TXMLNodeList::Role::Children, WideString());
-    auto list = TXMLNodeList::Make(this, TXMLNodeList::Role::Children, NamespaceName());
-    if (!m_domNode->HasChildNodes())
+    int nodeType = m_nodeType;
+    auto list = TXMLNodeList::Make(this, TXMLNodeList::Role::Children, WideString());
+    // Not every DOM is asked cheaply: a node that can have no children is not asked at all.
+    if (CannotHaveChildren(nodeType) || !m_domNode->HasChildNodes())
         return list;
     // The children are kept by the list being built: they hold nothing of this node.
     struct Building {
@@ -1293,13 +1347,29 @@ Ref<TXMLNodeList> TXMLNode::BuildChildList()
         bool was;
         ~Building() { node.m_buildingChildren = was; }
     } building { *this, std::exchange(m_buildingChildren, true) };
-    // Gathered first, so that the list takes exactly the room it needs.
-    Ref<TXMLNode> gathered[16];
-    size_t gatheredCount = 0;
+    // Gathered first, so that the list takes exactly the room it needs. The first ones are held
+    // as plain references, so that a short list costs no row of empty handles.
+    struct Gathered {
+        TXMLNode* items[16];
+        size_t count { 0 };
+        ~Gathered()
+        {
+            for (size_t i = 0; i < count; ++i) {
+                if (items[i])
+                    items[i]->Release();
+            }
+        }
+    } gathered;
     // Through the overridable hook, which a derived node may override to choose the class of
     // its children; a plain node's hook is WrapChild, called directly since it answers the
     // node object as it is.
     bool plainHook = typeid(*this) == typeid(TXMLNode);
+    // Into the list, which has the room by then.
+    auto moveGathered = [&] {
+        for (size_t i = 0; i < gathered.count; ++i)
+            list->AddWhileBuilding(Ref<TXMLNode>::Adopt(gathered.items[i]));
+        gathered.count = 0;
+    };
     auto add = [&](IDOMNode* child) {
         Ref<TXMLNode> object;
         if (plainHook) {
@@ -1308,14 +1378,13 @@ Ref<TXMLNodeList> TXMLNode::BuildChildList()
             Ref<IXMLNode> made = NewChildNode(child);
             object = NodeObject(made.get());
         }
-        if (gatheredCount < std::size(gathered)) {
-            gathered[gatheredCount++] = std::move(object);
+        if (list->Size() == 0 && gathered.count < std::size(gathered.items)) {
+            gathered.items[gathered.count++] = object.leak();
             return;
         }
         if (list->Size() == 0) {
-            list->Reserve(2 * std::size(gathered));
-            for (auto& early : gathered)
-                list->AddWhileBuilding(std::move(early));
+            list->Reserve(2 * std::size(gathered.items));
+            moveGathered();
         }
         list->AddWhileBuilding(std::move(object));
     };
@@ -1332,9 +1401,8 @@ Ref<TXMLNodeList> TXMLNode::BuildChildList()
             add(child.get());
     }
     if (list->Size() == 0) {
-        list->Reserve(gatheredCount);
-        for (size_t i = 0; i < gatheredCount; ++i)
-            list->AddWhileBuilding(std::move(gathered[i]));
+        list->Reserve(gathered.count);
+        moveGathered();
     }
     return list;
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "xsdmill/base/CachedCast.h"
+#include "xsdmill/xml/EmptyListStandIn.h"
 #include "xsdmill/xml/NodeListSlot.h"
 #include "xsdmill/xml/WeakLink.h"
 #include "xsdmill/xml/XMLInterfaces.h"
 #include "xsdmill/xml/idom/Namespaces.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -131,6 +133,14 @@ public:
     // not of the whole document, while a node that is held answers the same lists.
     void ChildListWalkedPast(TXMLNodeList* list);
 
+    // The list the stand-in answered for (EmptyListStandIn.h): the one this node keeps, or,
+    // for ListOfStandIn, one made and kept when it keeps none.
+    TXMLNodeList* KeptListOfStandIn() const;
+    Ref<TXMLNodeList> ListOfStandIn();
+    // Whether the DOM node has none of the items the stand-in stands for: known without asking
+    // while no list of this node was let go since the stand-in was answered.
+    bool StandInListIsEmpty();
+
     void SetHostChildListHandler(ListHandler handler);
     void SetHostAttributeListHandler(ListHandler handler);
     // How a hosted node hears a report of its host's child or attribute list, in both phases:
@@ -202,13 +212,21 @@ private:
     // that asked again the node answers the same list.
     NodeListSlot m_childList;
     NodeListSlot m_attributeList;
+    // Answered for the child list of a plain node that can have no children, or else for the
+    // attribute list of a plain node that has no attributes.
+    EmptyListStandIn m_emptyList { *this };
     std::atomic<int> m_refCount { 0 };
+    // The DOM node's type, which never changes.
+    int8_t m_nodeType { 0 };
     bool m_isDocumentElement { false };
     bool m_readOnly { false };
     // Set while this node holds a reference to its parent: it is in no list the parent keeps.
     bool m_holdsParent { false };
     // Set while the child list is built: its children are kept by it, so they hold nothing.
     bool m_buildingChildren { false };
+    // Set when the stand-in was answered for a DOM node found without the items; cleared when
+    // a list is let go, as it is when the node changes.
+    bool m_standInSeenEmpty { false };
 };
 
 extern const NodeClass TXMLNodeClass;

@@ -13,13 +13,24 @@ TXMLNodeList::TXMLNodeList(TXMLNode* owner, Role role, WideString defaultNamespa
     : m_owner(owner)
     , m_defaultNamespace(defaultNamespace.empty() ? nullptr : std::make_unique<const WideString>(std::move(defaultNamespace)))
     , m_role(role)
+    , m_ownerNamespaceUnread(role == Role::Children && owner)
 {
 }
 
 const WideString& TXMLNodeList::DefaultNamespace() const
 {
     static const WideString none;
+    ReadOwnerNamespace();
     return m_defaultNamespace ? *m_defaultNamespace : none;
+}
+
+void TXMLNodeList::ReadOwnerNamespace() const
+{
+    if (!m_ownerNamespaceUnread)
+        return;
+    m_ownerNamespaceUnread = false;
+    if (WideString ownerNamespace = m_owner->NamespaceName(); !ownerNamespace.empty())
+        m_defaultNamespace = std::make_unique<const WideString>(std::move(ownerNamespace));
 }
 
 Ref<TXMLNodeList> TXMLNodeList::Make(TXMLNode* owner, Role role, WideString defaultNamespace)

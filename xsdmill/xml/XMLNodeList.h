@@ -23,6 +23,8 @@ public:
     // reports to nobody.
     enum class Role { Items, Children, Attributes };
 
+    // A child list's default namespace is its owner's, read when first needed (or when the
+    // owner goes): `defaultNamespace` is that of the other roles.
     TXMLNodeList(TXMLNode* owner, Role role, WideString defaultNamespace);
     ~TXMLNodeList() override;
 
@@ -86,7 +88,11 @@ public:
     // The owner's side of the owner link (see the class comment).
     void HoldOwner();
     void DropOwnerHold();
-    void OwnerGone() { m_owner = nullptr; }
+    void OwnerGone()
+    {
+        ReadOwnerNamespace();
+        m_owner = nullptr;
+    }
     // A list answered without being kept: it holds its owner, and becomes the owner's cache
     // when something is inserted and the owner has none.
     void MarkUnkept();
@@ -99,6 +105,7 @@ public:
 
 private:
     IXMLNode* ItemAt(size_t index) const;
+    void ReadOwnerNamespace() const;
     void InsertItem(size_t index, Ref<TXMLNode> node);
     void EraseItem(size_t index);
 
@@ -115,8 +122,9 @@ private:
     int m_batchDepth { 0 };
     TXMLNode* m_owner;
     // Most lists have none: an empty namespace takes no room.
-    std::unique_ptr<const WideString> m_defaultNamespace;
+    mutable std::unique_ptr<const WideString> m_defaultNamespace;
     Role m_role;
+    mutable bool m_ownerNamespaceUnread;
     bool m_holdsOwner { false };
     bool m_unkept { false };
     bool m_itemsKeepLists { false };

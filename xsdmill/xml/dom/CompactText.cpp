@@ -6,7 +6,44 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace xsdmill::dom {
+
+namespace {
+
+// How many of the leading bytes are ASCII, eight at a time: most parsed text is.
+size_t AsciiPrefixLength(const char* bytes, size_t size)
+{
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        if (word & 0x8080808080808080u)
+            break;
+    }
+    return i;
+}
+
+// Widens Latin-1 to UTF-16, sixteen characters a step where the processor has the vectors.
+void Widen(const uint8_t* bytes, size_t length, char16_t* units)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= length; i += 16) {
+        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i), _mm_unpacklo_epi8(chunk, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i + 8), _mm_unpackhi_epi8(chunk, zero));
+    }
+#endif
+    for (; i < length; ++i)
+        units[i] = bytes[i];
+}
+
+} // namespace
 
 struct CompactText::Block {
     uint32_t length;
@@ -89,8 +126,8 @@ CompactText CompactText::FromUtf8(std::string_view utf8, NodeArena* arena)
         return result;
     // Latin-1 holds the text when it is ASCII apart from two-byte sequences led by C2 or C3.
     bool fits8 = true;
-    size_t characters = 0;
-    for (size_t i = 0; i < utf8.size(); ++i) {
+    size_t characters = AsciiPrefixLength(utf8.data(), utf8.size());
+    for (size_t i = characters; i < utf8.size(); ++i) {
         auto byte = static_cast<unsigned char>(utf8[i]);
         if (byte < 0x80) {
             ++characters;
@@ -177,10 +214,7 @@ void CompactText::AppendTo(WideString& out) const
         size_t length = m_block->length;
         size_t start = out.size();
         out.resize(start + length);
-        // Through plain pointers, so that the compiler widens many characters at a time.
-        char16_t* units = out.data() + start;
-        for (size_t i = 0; i < length; ++i)
-            units[i] = bytes[i];
+        Widen(bytes, length, out.data() + start);
     } else {
         out.append(m_block->Units(), m_block->length);
     }

@@ -6,6 +6,7 @@ namespace xsdmill::dom {
 
 static bool SameText(const WideString& a, WideStringView b)
 {
+    // An empty view may point nowhere, which memcmp must not be given.
     return a.size() == b.size() && (b.empty() || std::memcmp(a.data(), b.data(), b.size() * sizeof(char16_t)) == 0);
 }
 
