@@ -123,6 +123,54 @@ INSTANTIATE_TEST_SUITE_P(Cases, ManyAttributesTest,
             SetNumbered(r, 60, u"b");
             return std::vector<WideString> { u"a5", u"a39" };
         } },
+        ManyAttributesCase { "removeEveryOneFromTheEndOrTheFront", [](IDOMDocument*, IDOMElement* r) {
+            // Duplicate local names in two namespaces, so that each removal hands the
+            // namespaced lookup on to a later slot.
+            SetNumberedNS(r, 40, u"urn:one", u"p:a");
+            SetNumberedNS(r, 40, u"urn:two", u"q:a");
+            for (int i = 39; i >= 20; --i) {
+                r->RemoveAttributeNS(u"urn:two", Numbered(u"a", i));
+                EXPECT_EQ(r->GetAttribute(Numbered(u"q:a", i - 1)), Numbered(u"q:a", i - 1));
+            }
+            for (int i = 0; i < 30; ++i) {
+                r->RemoveAttributeNS(u"urn:one", Numbered(u"a", i));
+                EXPECT_EQ(r->GetAttributeNS(u"urn:one", Numbered(u"a", i + 1)), Numbered(u"p:a", i + 1));
+            }
+            EXPECT_EQ(r->Attributes()->Length(), 30);
+            return std::vector<WideString> { u"p:a0", u"q:a39" };
+        } },
+        ManyAttributesCase { "removeNearTheFrontAfterSlotsOfOneQualifiedName", [](IDOMDocument*, IDOMElement* r) {
+            for (int i = 0; i < 40; ++i) {
+                r->SetAttributeNS(u"urn:one", Numbered(u"p:a", i), u"one");
+                r->SetAttributeNS(u"urn:two", Numbered(u"p:a", i), u"two");
+            }
+            r->RemoveAttributeNS(u"urn:two", u"a5");
+            r->RemoveAttributeNS(u"urn:one", u"a2");
+            EXPECT_EQ(r->GetAttributeNS(u"urn:two", u"a2"), u"two");
+            return std::vector<WideString> { u"p:a2", u"p:a5" };
+        } },
+        ManyAttributesCase { "removeFromTheFrontThenAppendAndRemoveAll", [](IDOMDocument*, IDOMElement* r) {
+            // Room left at the front is taken back when the block would grow, and the slots
+            // move again when it grows after all.
+            SetNumbered(r, 100);
+            std::vector<Ref<IDOMAttr>> held;
+            for (int i = 50; i < 100; ++i)
+                held.push_back(r->GetAttributeNode(Numbered(u"a", i)));
+            for (int i = 0; i < 40; ++i)
+                r->RemoveAttribute(Numbered(u"a", i));
+            SetNumbered(r, 200, u"b");
+            for (int i = 0; i < 20; ++i)
+                r->RemoveAttribute(Numbered(u"a", 40 + i));
+            for (int i = 0; i < 50; ++i)
+                held[i]->SetValue(Numbered(u"w", i));
+            EXPECT_EQ(r->GetAttribute(u"a60"), u"w10");
+            EXPECT_EQ(r->GetAttribute(u"a99"), u"w49");
+            EXPECT_EQ(NamesInOrder(r).substr(0, 12), u"a60 a61 a62 ");
+            while (r->Attributes()->Length() > 0)
+                r->Attributes()->RemoveNamedItem(r->Attributes()->Item(0)->NodeName());
+            SetNumbered(r, 50, u"c");
+            return std::vector<WideString> { u"a0", u"a59", u"b0" };
+        } },
         ManyAttributesCase { "removeThroughTheMap", [](IDOMDocument*, IDOMElement* r) {
             SetNumberedNS(r, 80, u"urn:one", u"p:a");
             auto map = r->Attributes();

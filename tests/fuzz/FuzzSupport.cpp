@@ -10,6 +10,8 @@
 #include <vector>
 #include <algorithm>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace xsdmill::fuzz {
@@ -17,6 +19,55 @@ namespace xsdmill::fuzz {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The folder's path for the signal handler, set before the handler is installed.
+const char* g_folderToRemove = nullptr;
+struct sigaction g_previousInterrupt;
+struct sigaction g_previousTermination;
+
+// A run stopped by SIGINT or SIGTERM (libFuzzer's own handlers end the process without running
+// destructors) removes the folder first, then hands the signal on to the handler it replaced.
+// Only calls safe in a signal handler: a child process removes the folder.
+void RemoveFolderAndPassOn(int signal, siginfo_t* info, void* context)
+{
+    pid_t child = g_folderToRemove ? fork() : -1;
+    if (child == 0) {
+        char program[] = "/bin/rm";
+        char flags[] = "-rf";
+        char* arguments[] = { program, flags, const_cast<char*>(g_folderToRemove), nullptr };
+        execv(program, arguments);
+        _exit(127);
+    }
+    if (child > 0) {
+        int status;
+        waitpid(child, &status, 0);
+    }
+    const struct sigaction& previous = signal == SIGINT ? g_previousInterrupt : g_previousTermination;
+    if (previous.sa_flags & SA_SIGINFO) {
+        if (previous.sa_sigaction) {
+            previous.sa_sigaction(signal, info, context);
+            return;
+        }
+    } else if (previous.sa_handler == SIG_IGN) {
+        return;
+    } else if (previous.sa_handler != SIG_DFL) {
+        previous.sa_handler(signal);
+        return;
+    }
+    ::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+void RemoveFolderOnInterruption(const std::string& path)
+{
+    g_folderToRemove = path.c_str();
+    struct sigaction action {};
+    action.sa_sigaction = RemoveFolderAndPassOn;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &g_previousInterrupt);
+    sigaction(SIGTERM, &action, &g_previousTermination);
+}
 
 struct Folder {
     std::string path;
@@ -31,9 +82,13 @@ struct Folder {
         path = buffer.data();
         if (chdir(path.c_str()) != 0)
             Finding("cannot enter the private folder");
+        RemoveFolderOnInterruption(path);
     }
     ~Folder()
     {
+        sigaction(SIGINT, &g_previousInterrupt, nullptr);
+        sigaction(SIGTERM, &g_previousTermination, nullptr);
+        g_folderToRemove = nullptr;
         std::error_code ignored;
         fs::current_path(fs::temp_directory_path(), ignored);
         fs::remove_all(path, ignored);

@@ -314,20 +314,25 @@ TEST_F(NodeListTest, AutoIndentFollowsTheIndentStringAndAnyDepth)
     // A new indent string counts from the next insertion on, also for depths met before.
     document->SetNodeIndentStr(u"\t");
     root->AppendElement(u"B");
-    EXPECT_TRUE(HasShape(root->ChildList(), { u"[\r\n]", u"[  ]", u"A", u"[\r\n]", u"[\t]", u"B", u"[\r\n]" }));
     document->SetNodeIndentStr(u"");
     root->AppendElement(u"C");
-    EXPECT_EQ(root->ChildList()->At(7)->UnderlyingNode()->NodeValue(), u"");
-    EXPECT_EQ(root->ChildList()->At(9)->UnderlyingNode()->NodeValue(), u"\r\n");
-
     // Deep below, every level still gets its own number of indents.
     document->SetNodeIndentStr(u" ");
     Ref<IXMLNode> node = root;
     for (int depth = 1; depth < 100; ++depth)
         node = node->AppendElement(u"D");
     node->AppendElement(u"E");
-    EXPECT_EQ(node->ChildList()->At(0)->UnderlyingNode()->NodeValue(), u"\r\n" + WideString(99, u' '));
-    EXPECT_EQ(node->ChildList()->At(3)->UnderlyingNode()->NodeValue(), u"\r\n" + WideString(99, u' '));
+
+    // Compared as saved, with line feeds for line breaks: not every DOM keeps the carriage
+    // returns, nor adjacent text nodes apart.
+    WideString saved;
+    for (char16_t c : Saved(document)) {
+        if (c != u'\r')
+            saved += c;
+    }
+    EXPECT_NE(saved.find(u"<R>\n  <A/>\n\t<B/>\n<C/>\n <D>"), WideString::npos) << Utf8(saved);
+    WideString deepest = u"<D>\n" + WideString(100, u' ') + u"<E/>\n" + WideString(99, u' ') + u"</D>";
+    EXPECT_NE(saved.find(deepest), WideString::npos) << Utf8(saved);
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include "xsdmill/base/Messages.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 namespace xsdmill {
@@ -55,6 +54,13 @@ FileStream::FileStream(WideStringView fileName, Mode mode, WideStringView report
 {
     if (!m_file)
         throw EFileError(fileName, LastFileErrorText());
+}
+
+FileStream::FileStream(std::FILE* file, WideStringView fileName, WideStringView reportedName)
+    : m_fileName(fileName)
+    , m_reportedName(reportedName.empty() ? fileName : reportedName)
+    , m_file(file)
+{
 }
 
 FileStream::~FileStream()
@@ -112,34 +118,30 @@ void FileStream::Abandon() noexcept
 
 namespace {
 
-// A name beside the target that no file has yet.
-WideString TemporaryNameBeside(WideStringView target)
+// Names a killed writer may have left beside one target before a save gives up.
+constexpr unsigned TemporaryNameAttempts = 1000;
+
+// Creates the temporary file under the first name target.tmpN that nothing has: a name taken
+// by another writer or left by a killed one is passed over, never truncated. The failure names
+// the target, the file the user knows of.
+FileStream CreateTemporaryFor(WideStringView target, WideString& temporaryName)
 {
-    static std::atomic<unsigned> counter { 0 };
-    WideString name;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = WideString(target) + u".tmp" + ToWideDecimal(counter++);
-        if (!FileExists(name))
+    for (unsigned attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
+        temporaryName = WideString(target) + u".tmp" + ToWideDecimal(attempt);
+        if (std::FILE* file = OpenFile(temporaryName, FileStream::Mode::CreateNew))
+            return FileStream(file, temporaryName, target);
+        if (!LastFileErrorIsNameTaken())
             break;
     }
-    return name;
-}
-
-// The temporary file must be creatable where the target is; the failure names the target.
-FileStream CreateTemporaryFor(WideStringView target, const WideString& temporaryName)
-{
-    try {
-        return FileStream(temporaryName, FileStream::Mode::Create, target);
-    } catch (const EFileError&) {
-        throw EFileError(target, LastFileErrorText());
-    }
+    WideString reason = LastFileErrorText();
+    temporaryName.clear();
+    throw EFileError(target, reason);
 }
 
 } // namespace
 
 ReplacingFileStream::ReplacingFileStream(WideStringView targetName)
     : m_targetName(targetName)
-    , m_temporaryName(TemporaryNameBeside(targetName))
     , m_stream(CreateTemporaryFor(targetName, m_temporaryName))
 {
 }

@@ -47,13 +47,16 @@ private:
     size_t m_position { 0 };
 };
 
-// A file opened for reading, or created (truncated) for writing.
+// A file opened for reading, created (truncated) for writing, or created for writing only
+// when no file or folder has its name yet.
 class FileStream final : public Stream {
 public:
-    enum class Mode { Read, Create };
+    enum class Mode { Read, Create, CreateNew };
     // Throws EFileError naming the file when it cannot be opened. Failures of reads and writes
     // name `reportedName` when there is one: the file the user knows of, for a stand-in.
     FileStream(WideStringView fileName, Mode mode, WideStringView reportedName = {});
+    // Takes over a file already open.
+    FileStream(std::FILE* file, WideStringView fileName, WideStringView reportedName);
     ~FileStream() override;
     FileStream(const FileStream&) = delete;
     FileStream& operator=(const FileStream&) = delete;
@@ -76,6 +79,8 @@ private:
 
 // Writes a file so that a failure never leaves a truncated target: the bytes go to a temporary
 // file beside the target, which Commit renames over it. Without Commit the target is untouched.
+// The temporary file is created exclusively, so writers of one target at once (in this process
+// or others) never share one, and a name left taken by a killed process is passed over.
 class ReplacingFileStream final : public Stream {
 public:
     // Throws EFileError naming the target when the temporary file cannot be made.
@@ -106,6 +111,8 @@ std::FILE* OpenFile(WideStringView fileName, FileStream::Mode mode);
 bool RenameFileReplacing(WideStringView from, WideStringView to);
 void RemoveFile(WideStringView fileName);
 bool FileExists(WideStringView fileName);
+// The last failed OpenFile with Mode::CreateNew failed because the name was taken.
+bool LastFileErrorIsNameTaken();
 // Both names are of one existing file (the same file through two paths or links included).
 bool IsSameFile(WideStringView first, WideStringView second);
 // The reason of the last failed file operation, in the system's words.

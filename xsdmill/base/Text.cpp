@@ -109,7 +109,7 @@ bool EqualsIgnoringAsciiCase(WideStringView a, WideStringView b)
         return false;
     // Namespace names are long and mostly equal: compared as bytes first, which the library
     // does many characters at a time where a comparison of char16_t goes one by one.
-    if (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0)
+    if (a.size() >= 16 && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0)
         return true;
     for (size_t i = 0; i < a.size(); ++i) {
         if (AsciiLower(a[i]) != AsciiLower(b[i]))

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <cwctype>
+#include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -167,7 +168,25 @@ std::FILE* OpenFile(WideStringView fileName, FileStream::Mode mode)
             return nullptr;
         }
     }
+    if (mode == FileStream::Mode::CreateNew) {
+        int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0)
+            return nullptr;
+        std::FILE* file = ::fdopen(descriptor, "wb");
+        if (!file) {
+            int reason = errno;
+            ::close(descriptor);
+            ::unlink(path.c_str());
+            errno = reason;
+        }
+        return file;
+    }
     return std::fopen(path.c_str(), mode == FileStream::Mode::Read ? "rb" : "wb");
+}
+
+bool LastFileErrorIsNameTaken()
+{
+    return errno == EEXIST;
 }
 
 bool RenameFileReplacing(WideStringView from, WideStringView to)

@@ -7,6 +7,9 @@
 
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
@@ -62,13 +65,58 @@ char16_t DecimalSeparator()
 std::FILE* OpenFile(WideStringView fileName, FileStream::Mode mode)
 {
     WideString name(fileName);
+    if (mode == FileStream::Mode::CreateNew) {
+        HANDLE handle = CreateFileW(AsWide(name), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            // A folder of that name is refused as a denied access; it takes the name all the same.
+            DWORD code = GetLastError();
+            if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS && GetFileAttributesW(AsWide(name)) != INVALID_FILE_ATTRIBUTES)
+                code = ERROR_FILE_EXISTS;
+            SetLastError(code);
+            return nullptr;
+        }
+        int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+        if (descriptor == -1) {
+            CloseHandle(handle);
+            DeleteFileW(AsWide(name));
+            return nullptr;
+        }
+        std::FILE* file = _fdopen(descriptor, "wb");
+        if (!file) {
+            _close(descriptor);
+            DeleteFileW(AsWide(name));
+        }
+        return file;
+    }
     return _wfopen(AsWide(name), mode == FileStream::Mode::Read ? L"rb" : L"wb");
+}
+
+bool LastFileErrorIsNameTaken()
+{
+    DWORD code = GetLastError();
+    return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
 }
 
 bool RenameFileReplacing(WideStringView from, WideStringView to)
 {
     WideString source(from), target(to);
-    return MoveFileExW(AsWide(source), AsWide(target), MOVEFILE_REPLACE_EXISTING) != 0;
+    // While another writer's rename replaces the same target, the system refuses this one as
+    // a denied access or a sharing violation: it is tried again for a while. A target that is
+    // read-only or a folder is refused at once.
+    DWORD waited = 0;
+    for (DWORD pause = 1;; pause = pause < 64 ? pause * 2 : pause) {
+        if (MoveFileExW(AsWide(source), AsWide(target), MOVEFILE_REPLACE_EXISTING))
+            return true;
+        DWORD code = GetLastError();
+        DWORD attributes = GetFileAttributesW(AsWide(target));
+        bool kept = attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY));
+        if ((code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) || kept || waited >= 2000) {
+            SetLastError(code);
+            return false;
+        }
+        Sleep(pause);
+        waited += pause;
+    }
 }
 
 void RemoveFile(WideStringView fileName)

@@ -232,6 +232,13 @@ TXMLComplexTypeDef* ComplexTypeHost(TXMLNode* collection, TNodeListOperation ope
 
 } // namespace
 
+void TXMLAttributeDefs::AfterCreate()
+{
+    TXMLSchemaItems::AfterCreate();
+    // The host's flat list goes before its children change.
+    HearHostChildReports(true);
+}
+
 void TXMLAttributeDefs::HostChildListChanged(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
 {
     MaintainItemList(operation, node, before, indexOrName);
@@ -281,6 +288,13 @@ Ref<IXMLAttributeDecl> TXMLAttributeDefs::AppendAttributeWithLocalType(const Wid
 Ref<IXMLAttributeDecl> TXMLAttributeDefs::FindAttributeDef(const WideString& name)
 {
     return Query<IXMLAttributeDecl>(FindSchemaItem(name));
+}
+
+void TXMLElementDefs::AfterCreate()
+{
+    TXMLSchemaItems::AfterCreate();
+    // The host's flat list goes before its children change.
+    HearHostChildReports(true);
 }
 
 void TXMLElementDefs::HostChildListChanged(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)

@@ -128,6 +128,7 @@ public:
 class TXMLAttributeDefs : public TXMLSchemaItems, public virtual IXMLAttributeDefs {
 public:
     using TXMLSchemaItems::TXMLSchemaItems;
+    void AfterCreate() override;
     void ChildListChanged(IXMLNodeList* list, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName) override;
     void HostChildListChanged(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName) override;
 
@@ -146,6 +147,7 @@ private:
 class TXMLElementDefs : public TXMLSchemaItems, public virtual IXMLElementDefs {
 public:
     using TXMLSchemaItems::TXMLSchemaItems;
+    void AfterCreate() override;
     void ChildListChanged(IXMLNodeList* list, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName) override;
     void HostChildListChanged(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName) override;
 

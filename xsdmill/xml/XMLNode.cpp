@@ -54,6 +54,10 @@ struct TXMLNode::Extras {
     // list alone, and a host passes a report only to those that hear it.
     bool hearsChildReports { false };
     bool hearsAttributeReports { false };
+    // Whether the before phase of a child-list report is heard even while the node is not
+    // read-only: a node that only refuses changes in that phase, as read-only, needs it only
+    // while it is.
+    bool hearsChildReportsBefore { true };
     // The element CreateChildElement is wrapping, with the names it was made with, so that
     // its class is chosen without reading them back from the DOM.
     struct {
@@ -407,9 +411,11 @@ void TXMLNode::SetHostAttributeListHandler(ListHandler handler)
     extras.hearsAttributeReports = true;
 }
 
-void TXMLNode::HearHostChildReports()
+void TXMLNode::HearHostChildReports(bool beforeAlsoWhenWritable)
 {
-    ExtrasOf().hearsChildReports = true;
+    auto& extras = ExtrasOf();
+    extras.hearsChildReports = true;
+    extras.hearsChildReportsBefore = beforeAlsoWhenWritable;
 }
 
 void TXMLNode::HostChildListChanged(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
@@ -1194,7 +1200,13 @@ void TXMLNode::ForEachHostedNode(Filter&& filter, Call&& call)
 void TXMLNode::PassToHostedNodes(bool attributes, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
 {
     ForEachHostedNode(
-        [&](TXMLNode& h) { return h.m_extras && (attributes ? h.m_extras->hearsAttributeReports : h.m_extras->hearsChildReports); },
+        [&](TXMLNode& h) {
+            if (!h.m_extras)
+                return false;
+            if (attributes)
+                return h.m_extras->hearsAttributeReports;
+            return h.m_extras->hearsChildReports && (!before || h.m_extras->hearsChildReportsBefore || h.IsReadOnly());
+        },
         [&](TXMLNode& h) {
             if (attributes)
                 h.HostAttributeListChanged(operation, node, before, indexOrName);

@@ -165,7 +165,9 @@ protected:
     void UseChildClasses(ClassChildClasses table);
     bool UsesClassChildClasses() const;
     // Derived classes that hear the host's child-list reports through HostChildListChanged.
-    void HearHostChildReports();
+    // One that does nothing in the before phase but refuse the change while it is read-only
+    // clears `beforeAlsoWhenWritable`: it then hears that phase only while it is read-only.
+    void HearHostChildReports(bool beforeAlsoWhenWritable = true);
     Variant MissingAttributeValue();
     // The name with the prefix declared for the namespace, when the document prefixes names.
     WideString PrefixedName(const WideString& name, const WideString& namespaceURI);

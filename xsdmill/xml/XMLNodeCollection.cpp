@@ -24,7 +24,8 @@ TXMLNodeCollection::~TXMLNodeCollection()
 void TXMLNodeCollection::AfterCreate()
 {
     TXMLNode::AfterCreate();
-    HearHostChildReports();
+    // In the before phase the item list is only kept from changing while read-only.
+    HearHostChildReports(false);
 }
 
 void TXMLNodeCollection::HostChildListChanged(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)

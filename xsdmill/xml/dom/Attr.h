@@ -120,11 +120,20 @@ protected:
 
 private:
     Attr* ExistingNodeAt(int index) const;
-    // A block of more than SlotIndex::MinimumSlots slots ends in a word that points to their
-    // index, made by the first lookup that needs it: a small element pays nothing for it.
-    static bool HasIndexWord(uint32_t capacity) { return capacity > SlotIndex::MinimumSlots; }
+    // A block of more than SlotIndex::MinimumSlots slots ends in a trailer: the pointer to
+    // their index, made by the first lookup that needs it, and the number of slots at the
+    // block's front that slots taken off the front left free. A small element pays for
+    // neither: its block never has room at the front.
+    struct BlockTrailer {
+        SlotIndex* index;
+        uint32_t start;
+    };
+    static bool HasTrailer(uint32_t slots) { return slots > SlotIndex::MinimumSlots; }
     static size_t BlockBytes(uint32_t capacity);
-    SlotIndex*& IndexWord() const;
+    BlockTrailer& Trailer() const;
+    uint32_t SlotStart() const;
+    AttributeSlot* Block() const { return m_slots - SlotStart(); }
+    uint32_t Capacity() const { return m_slotRoom + SlotStart(); }
     // Made on request, for lookups; the slots' writers keep an existing one true.
     const SlotIndex* Index() const;
     SlotIndex* ExistingIndex() const;
@@ -133,9 +142,11 @@ private:
     // Takes the attribute node off its slot: it keeps the slot's value.
     void Detach(Attr& attribute, AttributeSlot& slot);
 
+    // The first slot in use; the block holds m_slotRoom slots from it on, and SlotStart()
+    // before it.
     AttributeSlot* m_slots { nullptr };
     uint32_t m_slotCount { 0 };
-    uint32_t m_slotCapacity { 0 };
+    uint32_t m_slotRoom { 0 };
 };
 
 } // namespace xsdmill::dom

@@ -12,24 +12,29 @@ AttributeHolder::~AttributeHolder()
     for (uint32_t i = 0; i < m_slotCount; ++i)
         m_slots[i].~AttributeSlot();
     if (m_slots)
-        OwnerDocumentRef().Arena().Deallocate(m_slots, BlockBytes(m_slotCapacity));
+        OwnerDocumentRef().Arena().Deallocate(Block(), BlockBytes(Capacity()));
 }
 
 size_t AttributeHolder::BlockBytes(uint32_t capacity)
 {
-    return capacity * sizeof(AttributeSlot) + (HasIndexWord(capacity) ? sizeof(SlotIndex*) : 0);
+    return capacity * sizeof(AttributeSlot) + (HasTrailer(capacity) ? sizeof(BlockTrailer) : 0);
 }
 
-SlotIndex*& AttributeHolder::IndexWord() const
+AttributeHolder::BlockTrailer& AttributeHolder::Trailer() const
 {
-    return *reinterpret_cast<SlotIndex**>(reinterpret_cast<char*>(m_slots) + m_slotCapacity * sizeof(AttributeSlot));
+    return *reinterpret_cast<BlockTrailer*>(m_slots + m_slotRoom);
+}
+
+uint32_t AttributeHolder::SlotStart() const
+{
+    return m_slots && HasTrailer(m_slotRoom) ? Trailer().start : 0;
 }
 
 const SlotIndex* AttributeHolder::Index() const
 {
     if (m_slotCount <= SlotIndex::MinimumSlots)
         return nullptr;
-    SlotIndex*& index = IndexWord();
+    SlotIndex*& index = Trailer().index;
     if (!index)
         index = new SlotIndex(m_slots, m_slotCount);
     return index;
@@ -37,14 +42,14 @@ const SlotIndex* AttributeHolder::Index() const
 
 SlotIndex* AttributeHolder::ExistingIndex() const
 {
-    return m_slots && HasIndexWord(m_slotCapacity) ? IndexWord() : nullptr;
+    return m_slots && HasTrailer(m_slotRoom) ? Trailer().index : nullptr;
 }
 
 void AttributeHolder::DropIndex()
 {
-    if (!m_slots || !HasIndexWord(m_slotCapacity))
+    if (!m_slots || !HasTrailer(m_slotRoom))
         return;
-    SlotIndex*& index = IndexWord();
+    SlotIndex*& index = Trailer().index;
     delete index;
     index = nullptr;
 }
@@ -86,12 +91,13 @@ int AttributeHolder::FindSlotNS(WideStringView namespaceURI, WideStringView loca
 
 int AttributeHolder::FindSlotOf(const Attr& attribute) const
 {
-    uint32_t hint = attribute.m_slotHint;
+    uint32_t start = SlotStart();
+    uint32_t hint = attribute.m_slotHint - start;
     if (hint < m_slotCount && m_slots[hint].Node() == &attribute)
         return static_cast<int>(hint);
     for (uint32_t i = 0; i < m_slotCount; ++i) {
         if (m_slots[i].Node() == &attribute) {
-            attribute.m_slotHint = i;
+            attribute.m_slotHint = start + i;
             return static_cast<int>(i);
         }
     }
@@ -111,34 +117,41 @@ Attr* AttributeHolder::AttributeNodeAt(int index)
         return existing;
     auto* attribute = MakeNode<Attr>(OwnerDocumentRef(), m_slots[index].name);
     LinkOwned(*attribute);
-    attribute->m_slotHint = static_cast<uint32_t>(index);
+    attribute->m_slotHint = SlotStart() + static_cast<uint32_t>(index);
     m_slots[index].SetNode(attribute);
     return attribute;
 }
 
 void AttributeHolder::ReserveSlots(size_t count)
 {
-    if (count <= m_slotCapacity)
+    if (count <= m_slotRoom)
         return;
-    size_t capacity = std::max<size_t>(count, m_slotCapacity * 2);
-    auto newCapacity = static_cast<uint32_t>(capacity);
-    auto* slots = static_cast<AttributeSlot*>(OwnerDocumentRef().Arena().Allocate(BlockBytes(newCapacity)));
+    uint32_t start = SlotStart();
+    uint32_t capacity = m_slotRoom + start;
+    AttributeSlot* block = m_slots ? Block() : nullptr;
+    // Slots taken off the front left room there: a quarter of the block or more is worth
+    // moving the slots down for, less is not (a block that grows doubles).
+    bool compact = start > 0 && count <= capacity && start >= capacity / 4;
+    uint32_t newCapacity = compact ? capacity : static_cast<uint32_t>(std::max<size_t>(count, size_t(capacity) * 2));
+    auto* slots = compact ? block : static_cast<AttributeSlot*>(OwnerDocumentRef().Arena().Allocate(BlockBytes(newCapacity)));
     for (uint32_t i = 0; i < m_slotCount; ++i) {
         new (&slots[i]) AttributeSlot(std::move(m_slots[i]));
         m_slots[i].~AttributeSlot();
+        if (Attr* moved = slots[i].Node())
+            moved->m_slotHint = i;
     }
     SlotIndex* index = ExistingIndex();
-    if (m_slots)
-        OwnerDocumentRef().Arena().Deallocate(m_slots, BlockBytes(m_slotCapacity));
+    if (block && !compact)
+        OwnerDocumentRef().Arena().Deallocate(block, BlockBytes(capacity));
     m_slots = slots;
-    m_slotCapacity = newCapacity;
-    if (HasIndexWord(m_slotCapacity))
-        IndexWord() = index;
+    m_slotRoom = newCapacity;
+    if (HasTrailer(m_slotRoom))
+        Trailer() = BlockTrailer { index, 0 };
 }
 
 void AttributeHolder::AppendSlot(const QualifiedName* name, CompactText value, bool defaulted)
 {
-    if (m_slotCount == m_slotCapacity)
+    if (m_slotCount == m_slotRoom)
         ReserveSlots(m_slotCount + 1);
     new (&m_slots[m_slotCount]) AttributeSlot(name, std::move(value), defaulted);
     if (SlotIndex* index = ExistingIndex())
@@ -187,17 +200,40 @@ Ref<Attr> AttributeHolder::RemoveSlot(int index, bool answerNode)
     Ref<Attr> node(answerNode ? AttributeNodeAt(index) : ExistingNodeAt(index));
     if (node)
         Detach(*node, m_slots[index]);
+    auto removed = static_cast<uint32_t>(index);
     if (SlotIndex* slotIndex = ExistingIndex())
-        slotIndex->Remove(m_slots, m_slotCount, static_cast<uint32_t>(index));
-    // The attribute nodes after it keep their hints true, so that finding their slots stays
-    // cheap.
-    for (uint32_t i = static_cast<uint32_t>(index); i + 1 < m_slotCount; ++i) {
-        m_slots[i] = std::move(m_slots[i + 1]);
-        if (Attr* moved = m_slots[i].Node())
-            moved->m_slotHint = i;
+        slotIndex->Remove(m_slots, m_slotCount, removed);
+    // The fewer slots of those before and after it move into its place, so that taking the
+    // attributes off one by one from either end costs the same for each; the room left at the
+    // front of a block is kept only while the rest of it is large enough for a trailer. The
+    // attribute nodes of the slots that move keep their hints true, so that finding their
+    // slots stays cheap.
+    uint32_t start = SlotStart();
+    if (removed < m_slotCount - removed - 1 && m_slotRoom - 1 > SlotIndex::MinimumSlots) {
+        for (uint32_t i = removed; i > 0; --i) {
+            m_slots[i] = std::move(m_slots[i - 1]);
+            if (Attr* moved = m_slots[i].Node())
+                moved->m_slotHint = start + i;
+        }
+        m_slots[0].~AttributeSlot();
+        // The trailer stays where it is, at the end of the block.
+        ++m_slots;
+        --m_slotRoom;
+        Trailer().start = start + 1;
+    } else {
+        for (uint32_t i = removed; i + 1 < m_slotCount; ++i) {
+            m_slots[i] = std::move(m_slots[i + 1]);
+            if (Attr* moved = m_slots[i].Node())
+                moved->m_slotHint = start + i;
+        }
+        m_slots[m_slotCount - 1].~AttributeSlot();
     }
     --m_slotCount;
-    m_slots[m_slotCount].~AttributeSlot();
+    if (uint32_t free = SlotStart(); m_slotCount == 0 && free > 0) {
+        m_slots -= free;
+        m_slotRoom += free;
+        Trailer().start = 0;
+    }
     return node;
 }
 
@@ -227,7 +263,7 @@ Ref<Attr> AttributeHolder::PutAttribute(Attr* attribute, bool byNamespace)
     }
     attribute->m_value.Clear();
     LinkOwned(*attribute);
-    attribute->m_slotHint = static_cast<uint32_t>(index);
+    attribute->m_slotHint = SlotStart() + static_cast<uint32_t>(index);
     m_slots[index].SetNode(attribute);
     return replaced;
 }

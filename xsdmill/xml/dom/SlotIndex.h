@@ -36,6 +36,9 @@ private:
     // after it of the same name, if any.
     void Forget(const AttributeSlot* slots, uint32_t count, uint32_t slot, const QualifiedName& name);
     void Claim(const AttributeSlot& slot, uint32_t index);
+    // Moves the entries of the slots in [from, to) by `by` places.
+    void Shift(const AttributeSlot* slots, uint32_t from, uint32_t to, int64_t by);
+    uint64_t Stored(uint32_t index) const { return m_base + index; }
 
     struct NamespacedKey {
         WideStringView namespaceURI;
@@ -48,8 +51,15 @@ private:
 
     // The keys are views of the slots' interned names, which live as long as their document:
     // the index is dropped when the holder moves to another document's names.
-    std::unordered_map<WideStringView, uint32_t> m_byQualified;
-    std::unordered_map<NamespacedKey, uint32_t, NamespacedKeyHash> m_byNamespace;
+    // An entry holds its slot's index plus m_base, which grows by one when taking a slot off
+    // moves the slots after it down by moving the base rather than their entries.
+    std::unordered_map<WideStringView, uint64_t> m_byQualified;
+    std::unordered_map<NamespacedKey, uint64_t, NamespacedKeyHash> m_byNamespace;
+    uint64_t m_base { 0 };
+    // Slots whose name an earlier slot has, so that the index holds the earlier one: while
+    // there are none, a name taken off needs no search for the next slot of that name.
+    uint32_t m_qualifiedDuplicates { 0 };
+    uint32_t m_namespacedDuplicates { 0 };
 };
 
 } // namespace xsdmill::dom
