@@ -112,12 +112,12 @@ TEST(Stream, ReplacingFileStreamsOfOneTargetAtOnceEachCommitWhole)
     // Large enough that two writers sharing a temporary file would interleave their writes.
     const std::string contents[] = { std::string(1 << 18, 'a'), std::string(1 << 18, 'b') };
     for (int round = 0; round < 20; ++round) {
-        std::atomic<int> ready { 0 };
+        // A spin rather than std::barrier, whose waits hang now and then under Wine.
+        std::atomic<int> arrived { 0 };
         std::string failures[2];
         auto write = [&](int writer) {
-            // Both start writing together.
-            ready.fetch_add(1);
-            while (ready.load() < 2)
+            ++arrived;
+            while (arrived.load() < 2)
                 std::this_thread::yield();
             try {
                 ReplacingFileStream stream(target);

@@ -362,10 +362,9 @@ TXMLNodeList* TXMLNode::KeptListOfStandIn() const
 
 bool TXMLNode::StandInListIsEmpty()
 {
-    if (m_standInSeenEmpty)
+    // A leaf's list is made without asking the DOM (BuildChildList): it starts empty.
+    if (m_standInSeenEmpty || CannotHaveChildren(m_nodeType))
         return true;
-    if (CannotHaveChildren(m_nodeType))
-        return !m_domNode->HasChildNodes();
     auto attributes = AttributeMapOf(m_domNode);
     return !attributes || attributes->Length() == 0;
 }

@@ -137,8 +137,9 @@ public:
     // for ListOfStandIn, one made and kept when it keeps none.
     TXMLNodeList* KeptListOfStandIn() const;
     Ref<TXMLNodeList> ListOfStandIn();
-    // Whether the DOM node has none of the items the stand-in stands for: known without asking
-    // while no list of this node was let go since the stand-in was answered.
+    // Whether the list the stand-in stands for is empty: a leaf's starts so, as it is made
+    // without asking the DOM; an element's is known without asking while no list of this node
+    // was let go since the stand-in was answered.
     bool StandInListIsEmpty();
 
     void SetHostChildListHandler(ListHandler handler);
