@@ -1013,9 +1013,24 @@ NodeClassTable& TXMLNode::OwnChildClasses()
     return extras.childClasses;
 }
 
+// Whether every entry of `table` is already in `current` with the same class: taking it on
+// would change nothing.
+static bool ChildClassesCover(ClassChildClasses current, ClassChildClasses table)
+{
+    return std::all_of(table.begin(), table.end(), [&](const ClassChildClass& wanted) {
+        return std::any_of(current.begin(), current.end(), [&](const ClassChildClass& entry) {
+            return entry.nodeClass == wanted.nodeClass && std::u16string_view(entry.tag) == wanted.tag;
+        });
+    });
+}
+
 void TXMLNode::UseChildClasses(ClassChildClasses table)
 {
     auto& owner = ListOwner();
+    // A hosted node whose host's class already maps its children (a type's content holder)
+    // leaves the shared table in place instead of making the host copy it.
+    if (owner.UsesClassChildClasses() && ChildClassesCover(owner.m_extras->classChildClasses, table))
+        return;
     if (owner.UsesClassChildClasses() || (owner.m_extras && !owner.m_extras->childClasses.empty())) {
         WideString namespaceURI = NamespaceName();
         for (auto& entry : table)
