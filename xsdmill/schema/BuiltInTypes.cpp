@@ -17,7 +17,7 @@ void TXMLBuiltInTypes::AfterCreate()
     TXMLSimpleTypeDefs::AfterCreate();
 }
 
-int TXMLBuiltInTypes::IndexOfSchemaItem(const WideString& name)
+int TXMLBuiltInTypes::IndexOfSchemaItemResolving(const WideString& name, std::optional<WideString>&)
 {
     auto items = ItemList();
     int count = items->Count();

@@ -70,12 +70,19 @@ void TXMLSchemaItems::SetSchemaDefinition(TXMLSchemaDef* schema)
 
 int TXMLSchemaItems::IndexOfSchemaItem(const WideString& name)
 {
+    std::optional<WideString> prefixNamespace;
+    return IndexOfSchemaItemResolving(name, prefixNamespace);
+}
+
+int TXMLSchemaItems::IndexOfSchemaItemResolving(const WideString& name, std::optional<WideString>& prefixNamespace)
+{
     WideString searchName = name;
     if (HasPrefix(name)) {
         auto* schema = SchemaDefinition();
-        WideString prefixNamespace = schema ? schema->ResolveNamespace(name) : WideString();
+        if (schema)
+            prefixNamespace = schema->ResolveNamespace(name);
         WideString targetNamespace = schema ? schema->TargetNamespace().AsText() : WideString();
-        if (!SameNamespaceText(prefixNamespace, targetNamespace))
+        if (!SameNamespaceText(prefixNamespace.value_or(WideString()), targetNamespace))
             return -1;
         searchName = LocalPartOf(name);
     }
@@ -102,7 +109,8 @@ int TXMLSchemaItems::IndexOfSchemaItem(const WideString& name)
 
 Ref<IXMLSchemaItem> TXMLSchemaItems::FindSchemaItem(const WideString& name)
 {
-    int index = IndexOfSchemaItem(name);
+    std::optional<WideString> resolved;
+    int index = IndexOfSchemaItemResolving(name, resolved);
     if (index != -1)
         return Query<IXMLSchemaItem>(ItemList()->At(index));
     if (!m_isGlobalCollection || m_searchingLinkedSchemas)
@@ -110,7 +118,7 @@ Ref<IXMLSchemaItem> TXMLSchemaItems::FindSchemaItem(const WideString& name)
     auto* schema = SchemaDefinition();
     if (!schema)
         return nullptr;
-    WideString prefixNamespace = schema->ResolveNamespace(name);
+    WideString prefixNamespace = resolved ? std::move(*resolved) : schema->ResolveNamespace(name);
     if (prefixNamespace.empty())
         return nullptr;
     if (SameNamespaceText(prefixNamespace, schema->NamespaceName()))

@@ -4,6 +4,7 @@
 #include "xsdmill/schema/XMLSchemaInterfaces.h"
 #include "xsdmill/xml/XMLNodeCollection.h"
 
+#include <optional>
 #include <vector>
 
 namespace xsdmill {
@@ -66,7 +67,7 @@ public:
 
     Ref<IXMLSchemaItem> SchemaItemAt(int index) override { return TypedAt<IXMLSchemaItem>(index); }
     Ref<IXMLSchemaItem> FindSchemaItem(const WideString& name) override;
-    int IndexOfSchemaItem(const WideString& name) override;
+    int IndexOfSchemaItem(const WideString& name) final;
 
     // Fails with "ContentModel not set" when the collection has no parent.
     Ref<IXMLNode> InsertNewItem(int index) override;
@@ -79,6 +80,9 @@ public:
 
 protected:
     void RequireParent();
+    // IndexOfSchemaItem, keeping the namespace of the name's prefix when it resolved one, so
+    // that a search that goes on into the linked schemas does not resolve it again.
+    virtual int IndexOfSchemaItemResolving(const WideString& name, std::optional<WideString>& prefixNamespace);
 
 private:
     Ref<IXMLSchemaItem> FindInLinkedSchema(IXMLSchemaDef* schema, const WideString& name);
@@ -107,11 +111,14 @@ public:
 
     void AfterCreate() override;
 
-    int IndexOfSchemaItem(const WideString& name) override;
     Ref<IXMLSimpleType> AppendSimpleType(const WideString& name, const WideString& baseTypeName) override;
     Ref<IXMLSimpleType> FindSimpleType(const WideString& name) override;
 
     bool IsValidBuiltInTypeName(const WideString& name);
+
+protected:
+    // Built-in types are found by their name as written, prefix and all.
+    int IndexOfSchemaItemResolving(const WideString& name, std::optional<WideString>& prefixNamespace) override;
 };
 
 class TXMLComplexTypeDefs : public TXMLSchemaItems, public virtual IXMLComplexTypeDefs {
