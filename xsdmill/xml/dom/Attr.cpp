@@ -5,6 +5,11 @@
 
 namespace xsdmill::dom {
 
+Attr::~Attr()
+{
+    m_value.Release(OwnerDocumentRef().Arena());
+}
+
 AttributeHolder* Attr::Holder() const
 {
     return static_cast<AttributeHolder*>(Parent());
@@ -29,7 +34,7 @@ void Attr::SetValue(const WideString& value)
             return;
         }
     }
-    m_value.Assign(value);
+    m_value.Assign(value, OwnerDocumentRef().Arena());
     m_valueDefaulted = false;
 }
 
@@ -52,7 +57,7 @@ Ref<IDOMElement> Attr::OwnerElement()
 
 Node* Attr::CloneShallowInto(Document& target)
 {
-    auto* copy = MakeNode<Attr>(target, NameIn(target, m_name), ValueText());
+    auto* copy = MakeNode<Attr>(target, NameIn(target, m_name), CompactText::CopyOf(ValueText(), target.Arena()));
     copy->m_valueDefaulted = !Specified();
     return copy;
 }

@@ -22,6 +22,7 @@ public:
         , m_value(std::move(value))
     {
     }
+    ~Attr() override;
     WideString NodeValue() override { return Value(); }
     void SetNodeValue(const WideString& value) override { SetValue(value); }
     Ref<IDOMNode> ParentNode() override { return nullptr; }

@@ -9,10 +9,13 @@ namespace xsdmill::dom {
 AttributeHolder::~AttributeHolder()
 {
     DropIndex();
-    for (uint32_t i = 0; i < m_slotCount; ++i)
+    NodeArena& arena = OwnerDocumentRef().Arena();
+    for (uint32_t i = 0; i < m_slotCount; ++i) {
+        m_slots[i].value.Release(arena);
         m_slots[i].~AttributeSlot();
+    }
     if (m_slots)
-        OwnerDocumentRef().Arena().Deallocate(Block(), BlockBytes(Capacity()));
+        arena.Deallocate(Block(), BlockBytes(Capacity()));
 }
 
 size_t AttributeHolder::BlockBytes(uint32_t capacity)
@@ -161,8 +164,9 @@ void AttributeHolder::AppendSlot(const QualifiedName* name, CompactText value, b
 
 void AttributeHolder::SetSlotValue(const QualifiedName* name, int index, WideStringView value)
 {
+    NodeArena& arena = OwnerDocumentRef().Arena();
     if (index < 0) {
-        AppendSlot(name, CompactText(value));
+        AppendSlot(name, CompactText(value, arena));
         return;
     }
     AttributeSlot& slot = m_slots[index];
@@ -174,13 +178,14 @@ void AttributeHolder::SetSlotValue(const QualifiedName* name, int index, WideStr
         if (SlotIndex* slotIndex = ExistingIndex())
             slotIndex->Rename(m_slots, m_slotCount, static_cast<uint32_t>(index), *formerName);
     }
-    slot.value.Assign(value);
+    slot.value.Assign(value, arena);
     slot.SetDefaulted(false);
 }
 
 void AttributeHolder::Detach(Attr& attribute, AttributeSlot& slot)
 {
-    attribute.m_value = slot.value;
+    attribute.m_value.Release(OwnerDocumentRef().Arena());
+    attribute.m_value = std::move(slot.value);
     attribute.m_valueDefaulted = slot.Defaulted();
     UnlinkOwned(attribute);
     slot.SetNode(nullptr);
@@ -200,6 +205,8 @@ Ref<Attr> AttributeHolder::RemoveSlot(int index, bool answerNode)
     Ref<Attr> node(answerNode ? AttributeNodeAt(index) : ExistingNodeAt(index));
     if (node)
         Detach(*node, m_slots[index]);
+    else
+        m_slots[index].value.Release(OwnerDocumentRef().Arena());
     auto removed = static_cast<uint32_t>(index);
     if (SlotIndex* slotIndex = ExistingIndex())
         slotIndex->Remove(m_slots, m_slotCount, removed);
@@ -272,7 +279,7 @@ void AttributeHolder::CloneAttributesInto(AttributeHolder& copy, Document& targe
 {
     copy.ReserveSlots(m_slotCount);
     for (uint32_t i = 0; i < m_slotCount; ++i)
-        copy.AppendSlot(NameIn(target, m_slots[i].name), m_slots[i].value, m_slots[i].Defaulted());
+        copy.AppendSlot(NameIn(target, m_slots[i].name), CompactText::CopyOf(m_slots[i].value, target.Arena()), m_slots[i].Defaulted());
 }
 
 void AttributeHolder::ReleaseOwned(std::vector<Node*>& unreferenced)
@@ -291,7 +298,9 @@ void AttributeHolder::ReleaseOwned(std::vector<Node*>& unreferenced)
             unreferenced.push_back(attribute);
             continue;
         }
-        attribute->m_value = slot.value;
+        // The holder goes right after: its value moves to the node that lives on.
+        attribute->m_value.Release(OwnerDocumentRef().Arena());
+        attribute->m_value = std::move(slot.value);
         attribute->m_valueDefaulted = slot.Defaulted();
     }
 }

@@ -6,7 +6,7 @@ namespace xsdmill::dom {
 
 Node* CDATASection::CloneShallowInto(Document& target)
 {
-    return MakeNode<CDATASection>(target, m_data);
+    return MakeNode<CDATASection>(target, CompactText::CopyOf(m_data, target.Arena()));
 }
 
 } // namespace xsdmill::dom

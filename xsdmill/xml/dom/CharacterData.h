@@ -9,12 +9,12 @@ namespace xsdmill::dom {
 class CharacterData : public Node, public virtual IDOMCharacterData {
 public:
     WideString NodeValue() override { return m_data.ToWide(); }
-    void SetNodeValue(const WideString& value) override { m_data.Assign(value); }
+    void SetNodeValue(const WideString& value) override { SetData(value); }
     WideString Text() override { return m_data.ToWide(); }
-    void SetText(const WideString& text) override { m_data.Assign(text); }
+    void SetText(const WideString& text) override { SetData(text); }
 
     WideString Data() final { return m_data.ToWide(); }
-    void SetData(const WideString& data) final { m_data.Assign(data); }
+    void SetData(const WideString& data) final;
     int Length() final { return static_cast<int>(m_data.Length()); }
     WideString SubstringData(int offset, int count) final;
     void AppendData(const WideString& data) final;
@@ -30,6 +30,7 @@ protected:
         , m_data(std::move(data))
     {
     }
+    ~CharacterData() override;
 
     // Throws a DOMException when `offset` lies outside the text or a number is negative; a
     // range running past the end is clipped by the caller.
@@ -78,14 +79,15 @@ public:
         , m_data(std::move(data))
     {
     }
+    ~ProcessingInstruction() override;
     WideString NodeValue() override { return m_data.ToWide(); }
-    void SetNodeValue(const WideString& value) override { m_data.Assign(value); }
+    void SetNodeValue(const WideString& value) override { SetData(value); }
     WideString LocalName() override { return m_name->qualified; }
     WideString Text() override { return m_data.ToWide(); }
-    void SetText(const WideString& text) override { m_data.Assign(text); }
+    void SetText(const WideString& text) override { SetData(text); }
     WideString Target() final { return m_name->qualified; }
     WideString Data() final { return m_data.ToWide(); }
-    void SetData(const WideString& data) final { m_data.Assign(data); }
+    void SetData(const WideString& data) final;
     Node* CloneShallowInto(Document& target) override;
 
     CompactText m_data;

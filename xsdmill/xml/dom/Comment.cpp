@@ -6,7 +6,7 @@ namespace xsdmill::dom {
 
 Node* Comment::CloneShallowInto(Document& target)
 {
-    return MakeNode<Comment>(target, m_data);
+    return MakeNode<Comment>(target, CompactText::CopyOf(m_data, target.Arena()));
 }
 
 } // namespace xsdmill::dom

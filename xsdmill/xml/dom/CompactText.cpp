@@ -53,9 +53,12 @@ struct CompactText::Block {
     uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(this + 1); }
     char16_t* Units() { return reinterpret_cast<char16_t*>(this + 1); }
 
+    static size_t Size(size_t length, bool is8Bit) { return sizeof(Block) + length * (is8Bit ? 1 : 2); }
+    size_t Size() const { return Size(length, is8Bit); }
+
     static Block* Allocate(size_t length, bool is8Bit, NodeArena* arena = nullptr)
     {
-        size_t size = sizeof(Block) + length * (is8Bit ? 1 : 2);
+        size_t size = Size(length, is8Bit);
         auto* block = static_cast<Block*>(arena ? arena->Allocate(size) : std::malloc(size));
         if (!block)
             throw std::bad_alloc();
@@ -83,12 +86,21 @@ void CompactText::Clear()
     m_block = nullptr;
 }
 
+void CompactText::Release(NodeArena& arena)
+{
+    if (m_block && m_block->inArena) {
+        arena.Deallocate(m_block, m_block->Size());
+        m_block = nullptr;
+    }
+    Clear();
+}
+
 void CompactText::AssignFrom(const CompactText& other)
 {
     Clear();
     if (!other.m_block)
         return;
-    size_t size = sizeof(Block) + other.m_block->length * (other.m_block->is8Bit ? 1 : 2);
+    size_t size = other.m_block->Size();
     m_block = static_cast<Block*>(std::malloc(size));
     if (!m_block)
         throw std::bad_alloc();
@@ -96,9 +108,31 @@ void CompactText::AssignFrom(const CompactText& other)
     m_block->inArena = false;
 }
 
+CompactText CompactText::CopyOf(const CompactText& text, NodeArena& arena)
+{
+    CompactText copy;
+    if (!text.m_block)
+        return copy;
+    Block* block = Block::Allocate(text.m_block->length, text.m_block->is8Bit, &arena);
+    std::memcpy(block + 1, text.m_block + 1, block->Size() - sizeof(Block));
+    copy.m_block = block;
+    return copy;
+}
+
 void CompactText::Assign(WideStringView text)
 {
     Clear();
+    Store(text, nullptr);
+}
+
+void CompactText::Assign(WideStringView text, NodeArena& arena)
+{
+    Release(arena);
+    Store(text, &arena);
+}
+
+void CompactText::Store(WideStringView text, NodeArena* arena)
+{
     if (text.empty())
         return;
     bool fits8 = true;
@@ -108,7 +142,7 @@ void CompactText::Assign(WideStringView text)
             break;
         }
     }
-    Block* block = Block::Allocate(text.size(), fits8);
+    Block* block = Block::Allocate(text.size(), fits8, arena);
     if (fits8) {
         uint8_t* out = block->Bytes();
         for (size_t i = 0; i < text.size(); ++i)
@@ -162,14 +196,7 @@ CompactText CompactText::FromUtf8(std::string_view utf8, NodeArena* arena)
     WideString wide;
     wide.reserve(utf8.size());
     AppendWideFromUtf8(utf8, wide);
-    result.Assign(wide);
-    if (arena) {
-        // Moved into the arena like the 8-bit texts, so that all parsed text lives there.
-        Block* block = Block::Allocate(wide.size(), false, arena);
-        std::memcpy(block->Units(), wide.data(), wide.size() * 2);
-        result.Clear();
-        result.m_block = block;
-    }
+    result.Store(wide, arena);
     return result;
 }
 

@@ -3,6 +3,11 @@
 // Text stored as compactly as its characters allow: one byte per character when every
 // character is in Latin-1, two otherwise. Node data and attribute values are held this way;
 // the interfaces see UTF-16.
+//
+// The characters live on the general heap or in a document's arena. A text in an arena is
+// given back by its owner, through Release or Assign with the arena of the document the owner
+// belongs to then (a node that moved keeps its memory, and its new document the arena it came
+// from); a text in an arena that is dropped otherwise goes with the arena.
 
 #include "xsdmill/base/Text.h"
 
@@ -33,12 +38,17 @@ public:
     CompactText& operator=(CompactText&& other) noexcept;
     ~CompactText() { Clear(); }
 
-    // UTF-8 text as the parser delivers it. With an arena the characters are stored there and
-    // live as long as the arena, whatever happens to this text later.
+    CompactText(WideStringView text, NodeArena& arena) { Assign(text, arena); }
+
+    // UTF-8 text as the parser delivers it, stored in the arena when one is given.
     static CompactText FromUtf8(std::string_view utf8, NodeArena* arena = nullptr);
+    static CompactText CopyOf(const CompactText& text, NodeArena& arena);
 
     void Assign(WideStringView text);
+    void Assign(WideStringView text, NodeArena& arena);
     void Clear();
+    // Empties the text, giving its characters back to `arena` or the heap, wherever they are.
+    void Release(NodeArena& arena);
 
     bool IsEmpty() const { return !m_block; }
     size_t Length() const;
@@ -56,6 +66,8 @@ public:
 private:
     struct Block;
     void AssignFrom(const CompactText& other);
+    // Stores `text` into this empty text, in the arena when one is given.
+    void Store(WideStringView text, NodeArena* arena);
 
     Block* m_block { nullptr };
 };

@@ -208,23 +208,23 @@ Ref<IDOMDocumentFragment> Document::CreateDocumentFragment()
 
 Ref<IDOMText> Document::CreateTextNode(const WideString& data)
 {
-    return Ref<IDOMText>(MakeNode<TextNode>(*this, CompactText(data)));
+    return Ref<IDOMText>(MakeNode<TextNode>(*this, CompactText(data, Arena())));
 }
 
 Ref<IDOMComment> Document::CreateComment(const WideString& data)
 {
-    return Ref<IDOMComment>(MakeNode<dom::Comment>(*this, CompactText(data)));
+    return Ref<IDOMComment>(MakeNode<dom::Comment>(*this, CompactText(data, Arena())));
 }
 
 Ref<IDOMCDATASection> Document::CreateCDATASection(const WideString& data)
 {
-    return Ref<IDOMCDATASection>(MakeNode<CDATASection>(*this, CompactText(data)));
+    return Ref<IDOMCDATASection>(MakeNode<CDATASection>(*this, CompactText(data, Arena())));
 }
 
 Ref<IDOMProcessingInstruction> Document::CreateProcessingInstruction(const WideString& target, const WideString& data)
 {
     CheckName(target);
-    return Ref<IDOMProcessingInstruction>(MakeNode<ProcessingInstruction>(*this, m_names.Intern(target), CompactText(data)));
+    return Ref<IDOMProcessingInstruction>(MakeNode<ProcessingInstruction>(*this, m_names.Intern(target), CompactText(data, Arena())));
 }
 
 Ref<IDOMAttr> Document::CreateAttribute(const WideString& name)

@@ -385,7 +385,7 @@ void Node::Normalize()
                             DestroyTree(next);
                         next = after;
                     }
-                    text->m_data.Assign(merged);
+                    text->m_data.Assign(merged, OwnerDocumentRef().Arena());
                 }
                 if (text->m_data.IsEmpty()) {
                     parent->UnlinkChild(text);
@@ -435,7 +435,7 @@ void Node::SetText(const WideString& text)
             DestroyTree(child);
     }
     if (!text.empty())
-        LinkChild(MakeNode<TextNode>(*m_document, CompactText(text)));
+        LinkChild(MakeNode<TextNode>(*m_document, CompactText(text, m_document->Arena())));
 }
 
 WideString Node::Xml()

@@ -30,8 +30,8 @@ private:
         FreeBlock* next;
     };
     // A block too large for the pools, linked into the arena that made it so that the arena
-    // frees what its holders do not (text parsed into the arena is never given back block by
-    // block). A node that moved to another document gives its block back through that
+    // frees what its holders do not give back (a text dropped rather than released goes with
+    // the arena). A node that moved to another document gives its block back through that
     // document's arena, hence the link to the maker.
     struct alignas(16) LargeBlock {
         NodeArena* maker;

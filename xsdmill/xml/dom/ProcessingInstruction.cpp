@@ -4,9 +4,19 @@
 
 namespace xsdmill::dom {
 
+ProcessingInstruction::~ProcessingInstruction()
+{
+    m_data.Release(OwnerDocumentRef().Arena());
+}
+
+void ProcessingInstruction::SetData(const WideString& data)
+{
+    m_data.Assign(data, OwnerDocumentRef().Arena());
+}
+
 Node* ProcessingInstruction::CloneShallowInto(Document& target)
 {
-    return MakeNode<ProcessingInstruction>(target, target.Names().Intern(m_name->qualified), m_data);
+    return MakeNode<ProcessingInstruction>(target, target.Names().Intern(m_name->qualified), CompactText::CopyOf(m_data, target.Arena()));
 }
 
 } // namespace xsdmill::dom

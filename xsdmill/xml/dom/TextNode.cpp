@@ -10,8 +10,9 @@ Ref<IDOMText> TextNode::SplitText(int offset)
     CheckRange(offset, 0, m_data.Length());
     WideString text = m_data.ToWide();
     Node* tail = CloneShallowInto(OwnerDocumentRef());
-    static_cast<TextNode*>(tail)->m_data.Assign(WideStringView(text).substr(static_cast<size_t>(offset)));
-    m_data.Assign(WideStringView(text).substr(0, static_cast<size_t>(offset)));
+    NodeArena& arena = OwnerDocumentRef().Arena();
+    static_cast<TextNode*>(tail)->m_data.Assign(WideStringView(text).substr(static_cast<size_t>(offset)), arena);
+    m_data.Assign(WideStringView(text).substr(0, static_cast<size_t>(offset)), arena);
     if (Parent())
         Parent()->LinkChild(tail, Next());
     return Ref<IDOMText>(static_cast<TextNode*>(tail));
@@ -19,7 +20,7 @@ Ref<IDOMText> TextNode::SplitText(int offset)
 
 Node* TextNode::CloneShallowInto(Document& target)
 {
-    return MakeNode<TextNode>(target, m_data);
+    return MakeNode<TextNode>(target, CompactText::CopyOf(m_data, target.Arena()));
 }
 
 } // namespace xsdmill::dom

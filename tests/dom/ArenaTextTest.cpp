@@ -1,0 +1,95 @@
+// Text carved from a document's arena: given back when it is replaced or its owner goes, so
+// that rewriting texts while the document lives reuses the arena's memory.
+
+#include "EngineTest.h"
+
+#include "xsdmill/xml/dom/CompactText.h"
+#include "xsdmill/xml/dom/NodeArena.h"
+
+namespace xsdmill::testing {
+namespace {
+
+using dom::CompactText;
+using dom::NodeArena;
+
+TEST(ArenaTextTest, TextGivenBackIsReusedForTheNextOfItsSize)
+{
+    struct Case {
+        const char* what;
+        WideString first;
+        WideString second;
+    };
+    const Case cases[] = {
+        { "Latin-1", u"caf\u00e9 au lait", u"the rewritten" },
+        { "beyond Latin-1", u"\u4e2d\u6587 text", u"\u65e5\u672c text" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto arena = MakeRef<NodeArena>();
+        CompactText text(c.first, *arena);
+        const void* first = text.Is8Bit() ? static_cast<const void*>(text.Characters8()) : text.Characters16();
+        text.Assign(c.second, *arena);
+        const void* second = text.Is8Bit() ? static_cast<const void*>(text.Characters8()) : text.Characters16();
+        EXPECT_EQ(first, second);
+        EXPECT_TRUE(text.Equals(c.second));
+        // The parsed text of the arena is given back too.
+        text = CompactText::FromUtf8("parsed", arena.get());
+        const void* parsed = text.Characters8();
+        text.Release(*arena);
+        EXPECT_TRUE(text.IsEmpty());
+        CompactText again(u"parsed", *arena);
+        EXPECT_EQ(static_cast<const void*>(again.Characters8()), parsed);
+        again.Release(*arena);
+    }
+}
+
+class ArenaTextLifetimeTest : public EngineTest { };
+
+// Texts and attribute values written in memory, small and too large for the arena's pools,
+// replaced, copied, moved to another document and outliving the one that made them: the
+// sanitizer build sees any block given back twice or to the wrong place.
+TEST_F(ArenaTextLifetimeTest, WrittenTextsFollowTheirNodesWhereverTheyGo)
+{
+    const WideString values[] = { u"v", WideString(3000, u'y'), u"\u4e2d" };
+    for (const auto& value : values) {
+        Ref<IDOMNode> survivor;
+        Ref<IDOMAttr> detached;
+        auto target = NewDocument();
+        {
+            auto source = Parse(u"<r a=\"parsed\">parsed text</r>");
+            auto root = source->DocumentElement();
+            root->SetAttribute(u"a", value);
+            root->SetAttribute(u"b", value);
+            root->SetAttribute(u"b", value + u"!");
+            auto text = source->CreateTextNode(value);
+            root->AppendChild(text);
+            text->SetData(value + value);
+            Query<IDOMCharacterData>(root->FirstChild())->SetData(value);
+            root->AppendChild(source->CreateComment(value));
+            root->AppendChild(text->CloneNode(false));
+            detached = root->GetAttributeNode(u"a");
+            root->RemoveAttribute(u"a");
+            Query<IDOMText>(text)->SplitText(1);
+            auto copy = root->CloneNode(true);
+            survivor = root;
+            target->AppendChild(root);
+            source->AppendChild(copy);
+        }
+        // The source has gone; its texts live on in the target's nodes and the attribute node.
+        EXPECT_EQ(detached->Value(), value);
+        auto root = target->DocumentElement();
+        EXPECT_EQ(root->GetAttribute(u"b"), value + u"!");
+        EXPECT_EQ(Query<IDOMCharacterData>(root->FirstChild())->Data(), value);
+        root->SetAttribute(u"b", u"rewritten in the target");
+        Query<IDOMNodeExtension>(root)->SetText(value);
+        EXPECT_EQ(Query<IDOMNodeExtension>(root)->Text(), value);
+        target->RemoveChild(root);
+        root = nullptr;
+        survivor = nullptr;
+        target = nullptr;
+        EXPECT_EQ(detached->Value(), value);
+    }
+}
+
+} // namespace
+} // namespace xsdmill::testing
