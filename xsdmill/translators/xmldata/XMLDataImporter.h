@@ -130,6 +130,8 @@ private:
     TypeRecord* ComplexTypeOf(ChildRecord& child);
     void MakeUnbounded(ChildRecord& child);
     void DeclareAttributes(TypeRecord& type, IXMLNode* element);
+    // Whether the element has an attribute its type has not declared; true when its DOM does not say.
+    bool BringsNewAttribute(TypeRecord& type, IXMLNode* element);
 
     TypeRecord* FindType(const WideString& typeName);
     TypeRecord& AddType(const WideString& typeName, Ref<IXMLComplexTypeDef> type);
