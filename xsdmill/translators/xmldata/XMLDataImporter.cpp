@@ -360,56 +360,51 @@ void TXMLDataImporter::MakeUnbounded(ChildRecord& child)
 // namespace declaration, which has no prefix but may not be declared as an attribute all the
 // same. As with elements, an attribute the parser made without prefix has its qualified name
 // as local name and no prefix, so only a prefixed one is asked for them.
-// The name an attribute is declared by, or none for a namespace declaration or an `xml:`
-// attribute. Read of the node layer's attribute or of the DOM's alike.
-template<typename Node, typename Names>
-static std::optional<WideString> DeclaredAttributeName(Node& attribute, WideString (Node::*prefix)(), WideString (Node::*localName)(),
-    WideString (Node::*namespaceURI)(), WideString name, const Names& declared)
-{
-    if (HasPrefix(name)) {
-        if ((attribute.*prefix)().starts_with(u"xml"))
-            return std::nullopt;
-        name = (attribute.*localName)();
-    } else if (name == u"xmlns") {
-        return std::nullopt;
-    }
-    if (declared.contains(name) || (attribute.*namespaceURI)() == XmlnsNamespaceURI)
-        return std::nullopt;
-    return name;
-}
-
 void TXMLDataImporter::DeclareAttributes(TypeRecord& type, IXMLNode* element)
 {
-    // Most elements carry only attributes their type has declared already. Their names are
-    // read off the DOM, and the node layer's attribute list, with a node object for every
-    // attribute, is made only for an element that brings a new one.
     if (!BringsNewAttribute(type, element))
         return;
     Ref<IXMLNodeList> attributes = element->AttributeList();
     for (int i = 0, count = attributes->Count(); i < count; ++i) {
         Ref<IXMLNode> attribute = attributes->At(i);
-        auto name = DeclaredAttributeName(*attribute, &IXMLNode::NamePrefix, &IXMLNode::LocalPart, &IXMLNode::NamespaceName,
-            attribute->QualifiedName(), type.attributeNames);
-        if (!name)
+        WideString name = attribute->QualifiedName();
+        if (HasPrefix(name)) {
+            if (attribute->NamePrefix().starts_with(u"xml"))
+                continue;
+            name = attribute->LocalPart();
+        } else if (name == u"xmlns") {
             continue;
-        type.type->AttributeDefItems()->AppendAttributeDef(*name, GuessSimpleType(attribute.get()));
-        type.attributeNames.insert(std::move(*name));
+        }
+        if (type.attributeNames.contains(name) || attribute->NamespaceName() == XmlnsNamespaceURI)
+            continue;
+        type.type->AttributeDefItems()->AppendAttributeDef(name, GuessSimpleType(attribute.get()));
+        type.attributeNames.insert(std::move(name));
     }
 }
 
+// Most elements carry only attributes their type has declared already, under the very names
+// it declared them by. That is asked of the DOM by name, without the node layer's attribute
+// list, which makes a node object for every attribute (and the DOM an attribute node). When
+// it cannot be told so cheaply, the answer is yes and the list decides.
 bool TXMLDataImporter::BringsNewAttribute(TypeRecord& type, IXMLNode* element)
 {
-    Ref<IDOMNode> node = element->UnderlyingNode();
-    Ref<IDOMNamedNodeMap> attributes = node && node->NodeType() == ELEMENT_NODE ? node->Attributes() : nullptr;
+    auto domElement = Query<IDOMElement>(element->UnderlyingNode());
+    Ref<IDOMNamedNodeMap> attributes = domElement ? domElement->Attributes() : nullptr;
     if (!attributes)
         return true;
-    for (int i = 0, count = attributes->Length(); i < count; ++i) {
-        Ref<IDOMNode> attribute = attributes->Item(i);
-        if (DeclaredAttributeName(*attribute, &IDOMNode::Prefix, &IDOMNode::LocalName, &IDOMNode::NamespaceURI,
-                attribute->NodeName(), type.attributeNames))
-            return true;
+    size_t count = static_cast<size_t>(attributes->Length());
+    if (count == 0)
+        return false;
+    // Each declared name the element has is a distinct attribute that declares nothing new.
+    size_t declared = type.attributeNames.size();
+    if (count > declared || declared > 4 * count + 16)
+        return true;
+    size_t found = 0;
+    for (const WideString& name : type.attributeNames) {
+        if (domElement->HasAttribute(name) && ++found == count)
+            return false;
     }
-    return false;
+    return true;
 }
 
 TXMLDataImporter::TypeRecord* TXMLDataImporter::FindType(const WideString& typeName)

@@ -130,7 +130,7 @@ private:
     TypeRecord* ComplexTypeOf(ChildRecord& child);
     void MakeUnbounded(ChildRecord& child);
     void DeclareAttributes(TypeRecord& type, IXMLNode* element);
-    // Whether the element has an attribute its type has not declared; true when its DOM does not say.
+    // Whether the element may have an attribute its type has not declared.
     bool BringsNewAttribute(TypeRecord& type, IXMLNode* element);
 
     TypeRecord* FindType(const WideString& typeName);
