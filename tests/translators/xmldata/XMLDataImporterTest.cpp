@@ -82,6 +82,41 @@ TEST(XMLDataImporter, WidensATypeTheSchemaHadBefore)
     EXPECT_EQ(types->ComplexTypeAt(1)->ItemName(), u"rowsType");
 }
 
+// Attributes met on later elements of a name widen its type: new ones are added in the order
+// they are first met, whatever else the element carries beside those already declared.
+TEST(XMLDataImporter, DeclaresTheAttributesLaterElementsBring)
+{
+    struct {
+        const char* what;
+        const char* source;
+        const char16_t* declared;
+    } cases[] = {
+        { "as many as declared, one of them new", "<r><e a='1' b='x'/><e a='2' c='y'/></r>", u"a b c" },
+        { "more than declared", "<r><e a='1'/><e b='x' a='2'/></r>", u"a b" },
+        { "fewer, then none, then a new one", "<r><e a='1' b='2'/><e b='3'/><e/><e b='4' d='5'/></r>", u"a b d" },
+        { "a declared local name under a prefix", "<r xmlns:p='urn:p'><e a='1'/><e p:a='x'/></r>", u"a" },
+        { "a new name under a prefix", "<r xmlns:p='urn:p'><e a='1'/><e p:b='x' a='2'/></r>", u"a b" },
+        { "a namespace declaration beside declared ones", "<r><e a='1'/><e xmlns:q='urn:q' a='2'/></r>", u"a" },
+        { "an xml: attribute beside declared ones", "<r><e a='1'/><e xml:lang='en' a='2'/></r>", u"a" },
+    };
+    auto source = std::filesystem::temp_directory_path() / "xsdmill-xmldata-later-attributes.xml";
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(source) << c.source << "\n";
+        Ref<IXMLSchemaDocument> document = NewSchemaDocument(u"", u"", u"xs");
+        Ref<IXMLSchemaDef> schema = document->SchemaDefinition();
+        MakeXMLDataTranslatorFactory()->CreateImporter()->TranslateFile(WideFromNarrow(source.string()), schema.get());
+        Ref<IXMLComplexTypeDef> type = schema->ComplexTypeDefs()->FindComplexType(u"eType");
+        ASSERT_TRUE(type);
+        Ref<IXMLAttributeDefs> attributes = type->AttributeDefItems();
+        WideString declared;
+        for (int i = 0; i < attributes->ItemCount(); ++i)
+            declared += (i ? u" " : u"") + attributes->AttributeDefAt(i)->ItemName();
+        EXPECT_EQ(declared, c.declared);
+    }
+    std::filesystem::remove(source);
+}
+
 // A schema that imports an instance document has it translated when the import is followed.
 TEST(XMLDataImporter, TranslatesAnInstanceASchemaImports)
 {
