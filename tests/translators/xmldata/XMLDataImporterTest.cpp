@@ -110,8 +110,11 @@ TEST(XMLDataImporter, DeclaresTheAttributesLaterElementsBring)
         ASSERT_TRUE(type);
         Ref<IXMLAttributeDefs> attributes = type->AttributeDefItems();
         WideString declared;
-        for (int i = 0; i < attributes->ItemCount(); ++i)
-            declared += (i ? u" " : u"") + attributes->AttributeDefAt(i)->ItemName();
+        for (int i = 0; i < attributes->ItemCount(); ++i) {
+            if (i > 0)
+                declared += u' ';
+            declared += attributes->AttributeDefAt(i)->ItemName();
+        }
         EXPECT_EQ(declared, c.declared);
     }
     std::filesystem::remove(source);
