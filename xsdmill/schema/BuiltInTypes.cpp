@@ -19,14 +19,7 @@ void TXMLBuiltInTypes::AfterCreate()
 
 int TXMLBuiltInTypes::IndexOfSchemaItemResolving(const WideString& name, std::optional<WideString>&)
 {
-    auto items = ItemList();
-    int count = items->Count();
-    for (int i = 0; i < count; ++i) {
-        auto item = Query<IXMLSchemaItem>(items->At(i));
-        if (item && item->ItemName() == name)
-            return i;
-    }
-    return -1;
+    return IndexOfItemNamed(name);
 }
 
 bool TXMLBuiltInTypes::IsValidBuiltInTypeName(const WideString& name)

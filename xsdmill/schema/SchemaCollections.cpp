@@ -86,6 +86,11 @@ int TXMLSchemaItems::IndexOfSchemaItemResolving(const WideString& name, std::opt
             return -1;
         searchName = LocalPartOf(name);
     }
+    return IndexOfItemNamed(searchName);
+}
+
+int TXMLSchemaItems::IndexOfItemNamed(const WideString& searchName)
+{
     // One pass over the items; an item answers its name from what it read of the DOM, so an
     // item costs a comparison. The list holds every item while this runs.
     auto items = ItemList();

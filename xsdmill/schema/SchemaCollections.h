@@ -83,6 +83,8 @@ protected:
     // IndexOfSchemaItem, keeping the namespace of the name's prefix when it resolved one, so
     // that a search that goes on into the linked schemas does not resolve it again.
     virtual int IndexOfSchemaItemResolving(const WideString& name, std::optional<WideString>& prefixNamespace);
+    // The index of the item whose name, as it is written, is `searchName`, or -1.
+    int IndexOfItemNamed(const WideString& searchName);
 
 private:
     Ref<IXMLSchemaItem> FindInLinkedSchema(IXMLSchemaDef* schema, const WideString& name);
