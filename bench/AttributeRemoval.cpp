@@ -10,6 +10,8 @@
 #include "xsdmill/xml/dom/NativeVendor.h"
 #include "xsdmill/xml/idom/DOMVendor.h"
 
+#include "FreshProcess.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -75,28 +77,9 @@ int Measure(const char* mode, int count)
 
 double RunChild(const char* self, const char* mode, int count)
 {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        std::exit(1);
     std::string countText = std::to_string(count);
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        close(pipeFds[0]);
-        execl(self, self, mode, countText.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    char buffer[64] = {};
-    ssize_t length = read(pipeFds[0], buffer, sizeof buffer - 1);
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (length <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s %d failed\n", mode, count);
-        std::exit(1);
-    }
-    return std::atof(buffer);
+    std::string what = std::string(mode) + " " + countText;
+    return std::atof(xsdmill::bench::RunFreshProcess(self, { mode, countText.c_str() }, what.c_str()).output.c_str());
 }
 
 } // namespace

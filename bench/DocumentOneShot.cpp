@@ -11,6 +11,7 @@
 //   document_oneshot generate FILE [megabytes]   writes the catalog alone, for profiling
 
 #include "CatalogDocument.h"
+#include "FreshProcess.h"
 
 #include "xsdmill/entry/Library.h"
 #include "xsdmill/xml/XMLDocument.h"
@@ -233,32 +234,10 @@ struct Run {
 // Runs one measurement in a fresh process; its peak resident size comes from wait4.
 Run RunChild(const char* mode, const char* fileName)
 {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        std::exit(1);
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        execl("/proc/self/exe", "document_oneshot", mode, fileName, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    std::string output;
-    char buffer[512];
-    for (ssize_t length; (length = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        output.append(buffer, static_cast<size_t>(length));
-    close(pipeFds[0]);
-    int status = 0;
-    rusage usage {};
-    wait4(child, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s failed\n", mode);
-        std::exit(1);
-    }
+    auto process = xsdmill::bench::RunFreshProcess("/proc/self/exe", { mode, fileName }, mode);
+    const std::string& output = process.output;
     Run run;
-    run.peakMB = static_cast<double>(usage.ru_maxrss) / 1024;
+    run.peakMB = static_cast<double>(process.usage.ru_maxrss) / 1024;
     size_t at = 0;
     while (at < output.size()) {
         size_t end = output.find('\n', at);

@@ -9,6 +9,8 @@
 #include "xsdmill/xml/dom/NativeVendor.h"
 #include "xsdmill/xml/idom/DOMVendor.h"
 
+#include "FreshProcess.h"
+
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -162,32 +164,12 @@ struct Result {
 // Runs one measurement in a child process; its peak resident size comes from wait4.
 Result RunChild(const char* self, const char* mode, const char* fileName)
 {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        std::exit(1);
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        close(pipeFds[0]);
-        execl(self, self, mode, fileName, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    char buffer[128] = {};
-    ssize_t length = read(pipeFds[0], buffer, sizeof buffer - 1);
-    close(pipeFds[0]);
-    int status = 0;
-    rusage usage {};
-    wait4(child, &status, 0, &usage);
-    if (length <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s failed\n", mode);
-        std::exit(1);
-    }
+    auto run = xsdmill::bench::RunFreshProcess(self, { mode, fileName }, mode);
     Result result;
     size_t heap = 0;
-    std::sscanf(buffer, "%lf %zu", &result.seconds, &heap);
+    std::sscanf(run.output.c_str(), "%lf %zu", &result.seconds, &heap);
     result.heapMB = static_cast<double>(heap) / (1024 * 1024);
-    result.peakMB = static_cast<double>(usage.ru_maxrss) / 1024;
+    result.peakMB = static_cast<double>(run.usage.ru_maxrss) / 1024;
     return result;
 }
 
