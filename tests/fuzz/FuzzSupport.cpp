@@ -1,6 +1,7 @@
 #include "FuzzSupport.h"
 
 #include "xsdmill/entry/Library.h"
+#include "xsdmill/schema/XMLSchema.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -138,6 +139,18 @@ void Finding(const std::string& what)
     std::fprintf(stderr, "finding: %s\n", what.c_str());
     std::fflush(stderr);
     std::abort();
+}
+
+void TranslateIntoNewSchema(const TranslatorClass& translator, const std::string& fileName, const uint8_t* data, size_t size)
+{
+    StartLibraryOnce();
+    std::string file = WriteInput(fileName, data, size);
+    RunExpectingMessage([&] {
+        auto document = NewSchemaDocument(u"urn:fuzz", u"f", u"xs");
+        translator.Create()->TranslateFile(WideFromUtf8(file), document->SchemaDefinition());
+        WideString text;
+        document->SaveText(text);
+    });
 }
 
 } // namespace xsdmill::fuzz

@@ -4,6 +4,8 @@
 // the library started once per process, and the rule that separates an expected failure (a
 // message for the user) from a finding.
 
+#include "xsdmill/registry/TranslatorRegistry.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,6 +30,10 @@ void StartLibraryOnce();
 // anything that is not one of the library's exceptions, is a finding.
 template<typename Operation>
 bool RunExpectingMessage(Operation&& operation);
+
+// What every translator's target does: the bytes, written as `fileName` in the private folder,
+// are translated into a new schema, which is then saved as text.
+void TranslateIntoNewSchema(const TranslatorClass& translator, const std::string& fileName, const uint8_t* data, size_t size);
 
 } // namespace xsdmill::fuzz
 

@@ -1038,9 +1038,7 @@ void TXMLNode::UseChildClasses(ClassChildClasses table)
         return;
     }
     owner.ExtrasOf().classChildClasses = table;
-    // As a registration does: the children built so far, and what the node keeps of them, go.
-    if (owner.m_childList.Kept() || owner.m_childList.Unkept())
-        owner.ReplaceChildList(nullptr);
+    owner.DropChildrenOfOldClasses();
 }
 
 bool TXMLNode::UsesClassChildClasses() const
@@ -1126,11 +1124,16 @@ void TXMLNode::RegisterChildNodeClass(const WideString& tag, const NodeClass* no
     } else if (nodeClass) {
         table.push_back({ tag, std::move(effectiveNamespace), nodeClass });
     }
-    // The children built so far may be of the wrong class now. Dropped through the override,
-    // so that what a derived node keeps of them goes with them: a cached child that outlived
-    // its list would hold this node, and a stale one would answer for a node no longer listed.
-    if (owner.m_childList.Kept() || owner.m_childList.Unkept())
-        owner.ReplaceChildList(nullptr);
+    owner.DropChildrenOfOldClasses();
+}
+
+void TXMLNode::DropChildrenOfOldClasses()
+{
+    // Dropped through the override, so that what a derived node keeps of them goes with them:
+    // a cached child that outlived its list would hold this node, and a stale one would answer
+    // for a node no longer listed.
+    if (m_childList.Kept() || m_childList.Unkept())
+        ReplaceChildList(nullptr);
 }
 
 void TXMLNode::RegisterChildNodes(const std::vector<WideString>& tags, const std::vector<const NodeClass*>& nodeClasses)

@@ -198,6 +198,8 @@ private:
     bool KeepsEmptyLists() const;
     // Lets go of a list this node kept: what outlives it holds this node from then on.
     void ReleaseList(NodeListSlot& slot, Ref<TXMLNodeList> replacement);
+    // After the child classes changed: the children built so far may be of the wrong class.
+    void DropChildrenOfOldClasses();
     // Drops the lists this node keeps whose items only the list holds and carry nothing but
     // what the DOM has; answers whether it keeps none from then on.
     bool DropListsNobodyHolds();
