@@ -150,11 +150,13 @@ Ref<TXMLNode> CreateNodeObject(const NodeClass* nodeClass, NodeCreation creation
 
 // A node object of the plain class, made without going through its factory: the class runs
 // nothing after creation.
-static Ref<TXMLNode> CreatePlainNodeObject(NodeCreation creation)
+Ref<TXMLNode> TXMLNode::CreatePlainNodeObject(NodeCreation creation)
 {
     creation.nodeClass = &TXMLNodeClass;
     NodeAllocationScope scope(creation.document ? creation.document->NodeArena() : nullptr);
-    return MakeRef<TXMLNode>(creation);
+    auto node = MakeRef<TXMLNode>(creation);
+    node->m_knownPlain = true;
+    return node;
 }
 
 void* TXMLNode::operator new(size_t size)
@@ -192,6 +194,20 @@ TXMLNode::TXMLNode(const NodeCreation& creation)
     if (m_parent && !m_parent->m_buildingChildren)
         HoldParent();
     m_isDocumentElement = creation.parent && m_nodeType == ELEMENT_NODE && creation.parent->m_nodeType == DOCUMENT_NODE;
+}
+
+TXMLNode::TXMLNode(TXMLNode& parent, IDOMNode* domNode)
+    : m_domNode(domNode)
+    , m_document(parent.m_document)
+    , m_parent(&parent)
+    , m_knownPlain(true)
+{
+    if (!domNode)
+        throw EXMLDocError(XMLMessages::DOMNodeRequired);
+    m_nodeType = static_cast<int8_t>(domNode->NodeType());
+    if (!parent.m_buildingChildren)
+        HoldParent();
+    m_isDocumentElement = m_nodeType == ELEMENT_NODE && parent.m_nodeType == DOCUMENT_NODE;
 }
 
 TXMLNode::~TXMLNode()
@@ -266,7 +282,7 @@ void TXMLNode::SetParentLink(TXMLNode* parent)
 
 bool TXMLNode::KeepsEmptyLists() const
 {
-    return m_extras || typeid(*this) != typeid(TXMLNode);
+    return m_extras || (!m_knownPlain && typeid(*this) != typeid(TXMLNode));
 }
 
 void TXMLNode::ReleaseList(NodeListSlot& slot, Ref<TXMLNodeList> replacement)
@@ -315,8 +331,12 @@ void TXMLNode::ChildListWalkedPast(TXMLNodeList* list)
     if (list != m_childList.Kept() || list->BatchDepth() != 0)
         return;
     bool noneKept = true;
-    for (size_t i = 0, count = list->Size(); i < count; ++i)
-        noneKept &= list->NodeAt(i)->DropListsNobodyHolds();
+    for (size_t i = 0, count = list->Size(); i < count; ++i) {
+        // Most items let go of their lists when the walk let go of them.
+        TXMLNode* item = list->NodeAt(i);
+        if (item->m_childList.Kept() || item->m_attributeList.Kept())
+            noneKept &= item->DropListsNobodyHolds();
+    }
     if (noneKept)
         list->ForgetItemsKeepLists();
 }
@@ -336,23 +356,33 @@ bool TXMLNode::IsDisposableCache(TXMLNodeList& list)
 
 bool TXMLNode::DropListsNobodyHolds()
 {
+    if (!m_childList.Kept() && !m_attributeList.Kept())
+        return true;
     // Derived nodes and nodes with extras keep their lists: their classes may rely on them.
     if (KeepsEmptyLists())
-        return !m_childList.Kept() && !m_attributeList.Kept();
+        return false;
     bool noneKept = true;
     if (auto* children = m_childList.Kept()) {
         if (IsDisposableCache(*children))
-            ReplaceChildList(nullptr);
+            DropDisposableList(m_childList);
         else
             noneKept = false;
     }
     if (auto* attributes = m_attributeList.Kept()) {
         if (IsDisposableCache(*attributes))
-            ReplaceAttributeList(nullptr);
+            DropDisposableList(m_attributeList);
         else
             noneKept = false;
     }
     return noneKept;
+}
+
+void TXMLNode::DropDisposableList(NodeListSlot& slot)
+{
+    // What ReplaceChildList(nullptr) does, in one step: a plain node hosts nothing, and no item
+    // of a disposable list, nor the list, outlives it, so nothing comes to hold this node.
+    m_standInSeenEmpty = false;
+    slot.Exchange(nullptr);
 }
 
 TXMLNodeList* TXMLNode::KeptListOfStandIn() const
@@ -510,7 +540,8 @@ Ref<IXMLNodeList> TXMLNode::AttributeList()
             }
         }
     }
-    Ref<TXMLNodeList> list = BuildAttributeList();
+    // A plain node builds its list from the map it holds; another through the overridable hook.
+    Ref<TXMLNodeList> list = attributes ? BuildAttributeListFrom(attributes.get()) : BuildAttributeList();
     if (list->Size() != 0 || KeepsEmptyLists()) {
         ReplaceAttributeList(list);
     } else {
@@ -605,7 +636,7 @@ WideString TXMLNode::NamePrefix()
 
 WideString TXMLNode::ElementText()
 {
-    if (Kind() != TNodeKind::Element)
+    if (m_nodeType != ELEMENT_NODE)
         return m_domNode->NodeValue();
     // The usual element holds one text node: read it as found, without a second look.
     if (auto first = m_domNode->FirstChild(); first && first->NodeType() == TEXT_NODE && !first->NextSibling())
@@ -914,15 +945,19 @@ Ref<TXMLNode> TXMLNode::WrapChild(IDOMNode* node)
 {
     if (auto* host = Host())
         return host->WrapChild(node);
-    auto* document = DocumentObject();
+    auto* document = m_document.get();
     const NodeClass* nodeClass = document ? document->ClassForNode(node) : nullptr;
     if (!nodeClass && m_extras)
         nodeClass = ChildClassFor(node);
-    NodeCreation creation;
-    creation.domNode = node;
-    creation.parent = this;
-    creation.document = document;
-    return nodeClass ? CreateNodeObject(nodeClass, creation) : CreatePlainNodeObject(creation);
+    if (nodeClass) {
+        NodeCreation creation;
+        creation.domNode = node;
+        creation.parent = this;
+        creation.document = document;
+        return CreateNodeObject(nodeClass, creation);
+    }
+    NodeAllocationScope scope(document ? document->NodeArena() : nullptr);
+    return Ref<TXMLNode>(new TXMLNode(*this, node));
 }
 
 Ref<IXMLNodeCollection> TXMLNode::CreateHostedCollection(const NodeClass* collectionClass, const InterfaceId& itemInterface, const WideString& itemTag, const WideString& itemNamespace)
@@ -1335,15 +1370,24 @@ void TXMLNode::ReplaceChildList(Ref<TXMLNodeList> list)
 
 Ref<TXMLNodeList> TXMLNode::BuildAttributeList()
 {
+    auto attributes = AttributeMapOf(m_domNode);
+    return BuildAttributeListFrom(attributes.get());
+}
+
+Ref<TXMLNodeList> TXMLNode::BuildAttributeListFrom(IDOMNamedNodeMap* attributes)
+{
     auto* document = DocumentObject();
     NodeAllocationScope scope(document ? document->NodeArena() : nullptr);
-    auto list = TXMLNodeList::Make(this, TXMLNodeList::Role::Attributes, WideString());
-    if (auto attributes = AttributeMapOf(m_domNode)) {
+    auto list = TXMLNodeList::MakeInScope(this, TXMLNodeList::Role::Attributes);
+    if (attributes) {
         int count = attributes->Length();
         list->Reserve(static_cast<size_t>(count));
+        NodeCreation creation;
+        creation.document = document;
         for (int i = 0; i < count; ++i) {
             auto attribute = attributes->Item(i);
-            list->AddWhileBuilding(WrapAttribute(attribute.get()));
+            creation.domNode = attribute.get();
+            list->AddWhileBuilding(CreatePlainNodeObject(creation));
         }
     }
     return list;
@@ -1354,7 +1398,7 @@ Ref<TXMLNodeList> TXMLNode::BuildChildList()
     auto* document = DocumentObject();
     NodeAllocationScope scope(document ? document->NodeArena() : nullptr);
     int nodeType = m_nodeType;
-    auto list = TXMLNodeList::Make(this, TXMLNodeList::Role::Children, WideString());
+    auto list = TXMLNodeList::MakeInScope(this, TXMLNodeList::Role::Children);
     // Not every DOM is asked cheaply: a node that can have no children is not asked at all.
     if (CannotHaveChildren(nodeType) || !m_domNode->HasChildNodes())
         return list;

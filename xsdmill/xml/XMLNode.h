@@ -178,6 +178,11 @@ protected:
     void ForEachHostedNode(Filter&& filter, Call&& call);
 
 private:
+    // A node object of the plain class, made without going through its factory.
+    static Ref<TXMLNode> CreatePlainNodeObject(NodeCreation creation);
+    // A plain child of `parent`, of its document, made without a class's factory.
+    TXMLNode(TXMLNode& parent, IDOMNode* domNode);
+
     // What only some nodes have, kept apart so that the node objects of a large document
     // stay small.
     struct Extras;
@@ -203,6 +208,9 @@ private:
     // Drops the lists this node keeps whose items only the list holds and carry nothing but
     // what the DOM has; answers whether it keeps none from then on.
     bool DropListsNobodyHolds();
+    Ref<TXMLNodeList> BuildAttributeListFrom(IDOMNamedNodeMap* attributes);
+    // Lets go of a kept list that IsDisposableCache accepted.
+    void DropDisposableList(NodeListSlot& slot);
     // Tells the parent's kept child list that this node, one of its items, keeps a list.
     void NoteListKept();
     static bool IsDisposableCache(TXMLNodeList& list);
@@ -230,6 +238,8 @@ private:
     // Set when the stand-in was answered for a DOM node found without the items; cleared when
     // a list is let go, as it is when the node changes.
     bool m_standInSeenEmpty { false };
+    // Set when the node was made as a plain TXMLNode, so that its class need not be looked up.
+    bool m_knownPlain { false };
 };
 
 extern const NodeClass TXMLNodeClass;

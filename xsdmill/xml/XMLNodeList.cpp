@@ -17,6 +17,13 @@ TXMLNodeList::TXMLNodeList(TXMLNode* owner, Role role, WideString defaultNamespa
 {
 }
 
+TXMLNodeList::TXMLNodeList(TXMLNode* owner, Role role)
+    : m_owner(owner)
+    , m_role(role)
+    , m_ownerNamespaceUnread(role == Role::Children && owner)
+{
+}
+
 const WideString& TXMLNodeList::DefaultNamespace() const
 {
     static const WideString none;
@@ -38,6 +45,11 @@ Ref<TXMLNodeList> TXMLNodeList::Make(TXMLNode* owner, Role role, WideString defa
     TXMLDocument* document = owner ? owner->DocumentObject() : nullptr;
     NodeAllocationScope scope(document ? document->NodeArena() : nullptr);
     return MakeRef<TXMLNodeList>(owner, role, std::move(defaultNamespace));
+}
+
+Ref<TXMLNodeList> TXMLNodeList::MakeInScope(TXMLNode* owner, Role role)
+{
+    return MakeRef<TXMLNodeList>(owner, role);
 }
 
 void* TXMLNodeList::operator new(size_t size)
