@@ -33,6 +33,19 @@ private:
     ~NodeObjectArena();
     void* Carve(size_t size);
     void Give(void* block, size_t size);
+    // The rare paths of Allocate and Free, kept out of line so that the common ones stay short.
+#if defined(__GNUC__)
+    __attribute__((noinline))
+#endif
+    void* CarveFromNewChunk(size_t size);
+#if defined(__GNUC__)
+    __attribute__((noinline))
+#endif
+    static void* AllocateOnHeap(size_t total);
+#if defined(__GNUC__)
+    __attribute__((noinline))
+#endif
+    static void Destroy(NodeObjectArena* arena);
 
     struct FreeBlock {
         FreeBlock* next;

@@ -159,16 +159,6 @@ Ref<TXMLNode> TXMLNode::CreatePlainNodeObject(NodeCreation creation)
     return node;
 }
 
-void* TXMLNode::operator new(size_t size)
-{
-    return NodeObjectArena::Allocate(size);
-}
-
-void TXMLNode::operator delete(void* object, size_t size)
-{
-    NodeObjectArena::Free(object, size);
-}
-
 TXMLNode::TXMLNode(const NodeCreation& creation)
 {
     if (creation.nodeClass && creation.nodeClass != &TXMLNodeClass)
@@ -278,11 +268,6 @@ void TXMLNode::SetParentLink(TXMLNode* parent)
     HoldParent();
     if (heldFormer)
         former->Release();
-}
-
-bool TXMLNode::KeepsEmptyLists() const
-{
-    return m_extras || (!m_knownPlain && typeid(*this) != typeid(TXMLNode));
 }
 
 void TXMLNode::ReleaseList(NodeListSlot& slot, Ref<TXMLNodeList> replacement)

@@ -3,6 +3,7 @@
 #include "xsdmill/base/CachedCast.h"
 #include "xsdmill/xml/EmptyListStandIn.h"
 #include "xsdmill/xml/NodeListSlot.h"
+#include "xsdmill/xml/NodeObjectArena.h"
 #include "xsdmill/xml/WeakLink.h"
 #include "xsdmill/xml/XMLInterfaces.h"
 #include "xsdmill/xml/idom/Namespaces.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 namespace xsdmill {
@@ -35,8 +37,8 @@ public:
     ~TXMLNode() override;
 
     // Node objects live in their document's arena (NodeObjectArena.h).
-    static void* operator new(size_t size);
-    static void operator delete(void* object, size_t size);
+    static void* operator new(size_t size) { return NodeObjectArena::Allocate(size); }
+    static void operator delete(void* object, size_t size) { NodeObjectArena::Free(object, size); }
 
     virtual void AfterCreate() { }
 
@@ -200,7 +202,7 @@ private:
     // Whether an empty list is kept as the cache: always, except for plain nodes without
     // extras (hosted nodes, registered classes, handlers), whose empty lists are made when
     // asked for and kept only once filled.
-    bool KeepsEmptyLists() const;
+    bool KeepsEmptyLists() const { return m_extras || (!m_knownPlain && typeid(*this) != typeid(TXMLNode)); }
     // Lets go of a list this node kept: what outlives it holds this node from then on.
     void ReleaseList(NodeListSlot& slot, Ref<TXMLNodeList> replacement);
     // After the child classes changed: the children built so far may be of the wrong class.

@@ -52,16 +52,6 @@ Ref<TXMLNodeList> TXMLNodeList::MakeInScope(TXMLNode* owner, Role role)
     return MakeRef<TXMLNodeList>(owner, role);
 }
 
-void* TXMLNodeList::operator new(size_t size)
-{
-    return NodeObjectArena::Allocate(size);
-}
-
-void TXMLNodeList::operator delete(void* object, size_t size)
-{
-    NodeObjectArena::Free(object, size);
-}
-
 TXMLNodeList::~TXMLNodeList()
 {
     if (m_unkept && m_owner)
