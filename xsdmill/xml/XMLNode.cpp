@@ -34,6 +34,19 @@ Ref<TXMLNodeList> NodeListSlot::Exchange(Ref<TXMLNodeList> list)
     return former;
 }
 
+void NodeListSlot::Keep(Ref<TXMLNodeList> list)
+{
+    m_bits = reinterpret_cast<uintptr_t>(list.leak());
+}
+
+Ref<TXMLNodeList> NodeListSlot::TakeKept()
+{
+    TXMLNodeList* kept = Kept();
+    if (kept)
+        m_bits = 0;
+    return Ref<TXMLNodeList>::Adopt(kept);
+}
+
 struct TXMLNode::Extras {
     // Made with most node objects of the schema model: from the same arena as they are.
     static void* operator new(size_t size) { return NodeObjectArena::Allocate(size); }
@@ -362,12 +375,26 @@ bool TXMLNode::DropListsNobodyHolds()
     return noneKept;
 }
 
+void TXMLNode::KeepBuiltList(NodeListSlot& slot, Ref<TXMLNodeList> list)
+{
+    // What ReplaceChildList does on a plain node: there is no hosted node to hand the list to,
+    // and usually nothing to let go.
+    NoteListKept();
+    // Building may have made children that asked for this node's lists.
+    if (slot.Kept() || slot.Unkept()) {
+        ReleaseList(slot, std::move(list));
+        return;
+    }
+    m_standInSeenEmpty = false;
+    slot.Keep(std::move(list));
+}
+
 void TXMLNode::DropDisposableList(NodeListSlot& slot)
 {
     // What ReplaceChildList(nullptr) does, in one step: a plain node hosts nothing, and no item
     // of a disposable list, nor the list, outlives it, so nothing comes to hold this node.
     m_standInSeenEmpty = false;
-    slot.Exchange(nullptr);
+    slot.TakeKept();
 }
 
 TXMLNodeList* TXMLNode::KeptListOfStandIn() const
@@ -527,8 +554,10 @@ Ref<IXMLNodeList> TXMLNode::AttributeList()
     }
     // A plain node builds its list from the map it holds; another through the overridable hook.
     Ref<TXMLNodeList> list = attributes ? BuildAttributeListFrom(attributes.get()) : BuildAttributeList();
-    if (list->Size() != 0 || KeepsEmptyLists()) {
+    if (KeepsEmptyLists()) {
         ReplaceAttributeList(list);
+    } else if (list->Size() != 0) {
+        KeepBuiltList(m_attributeList, list);
     } else {
         list->MarkUnkept();
         m_attributeList.SetUnkept(list.get());
@@ -547,8 +576,10 @@ Ref<IXMLNodeList> TXMLNode::ChildList()
     if (CannotHaveChildren(m_nodeType) && !KeepsEmptyLists())
         return Ref<IXMLNodeList>(&m_emptyList);
     Ref<TXMLNodeList> list = BuildChildList();
-    if (list->Size() != 0 || KeepsEmptyLists()) {
+    if (KeepsEmptyLists()) {
         ReplaceChildList(list);
+    } else if (list->Size() != 0) {
+        KeepBuiltList(m_childList, list);
     } else {
         list->MarkUnkept();
         m_childList.SetUnkept(list.get());

@@ -211,6 +211,8 @@ private:
     // what the DOM has; answers whether it keeps none from then on.
     bool DropListsNobodyHolds();
     Ref<TXMLNodeList> BuildAttributeListFrom(IDOMNamedNodeMap* attributes);
+    // Keeps a list just built for a plain node that keeps none in the slot.
+    void KeepBuiltList(NodeListSlot& slot, Ref<TXMLNodeList> list);
     // Lets go of a kept list that IsDisposableCache accepted.
     void DropDisposableList(NodeListSlot& slot);
     // Tells the parent's kept child list that this node, one of its items, keeps a list.
