@@ -207,6 +207,7 @@ TXMLNode::TXMLNode(TXMLNode& parent, IDOMNode* domNode)
 {
     if (!domNode)
         throw EXMLDocError(XMLMessages::DOMNodeRequired);
+    m_refCount.store(1, std::memory_order_relaxed);
     m_nodeType = static_cast<int8_t>(domNode->NodeType());
     if (!parent.m_buildingChildren)
         HoldParent();
@@ -962,6 +963,12 @@ Ref<TXMLNode> TXMLNode::WrapChild(IDOMNode* node)
     if (auto* host = Host())
         return host->WrapChild(node);
     auto* document = m_document.get();
+    NodeAllocationScope scope(document ? document->NodeArena() : nullptr);
+    return WrapChildInScope(node, document);
+}
+
+Ref<TXMLNode> TXMLNode::WrapChildInScope(IDOMNode* node, TXMLDocument* document)
+{
     const NodeClass* nodeClass = document ? document->ClassForNode(node) : nullptr;
     if (!nodeClass && m_extras)
         nodeClass = ChildClassFor(node);
@@ -972,8 +979,8 @@ Ref<TXMLNode> TXMLNode::WrapChild(IDOMNode* node)
         creation.document = document;
         return CreateNodeObject(nodeClass, creation);
     }
-    NodeAllocationScope scope(document ? document->NodeArena() : nullptr);
-    return Ref<TXMLNode>(new TXMLNode(*this, node));
+    // The plain constructor counts the reference it hands back.
+    return Ref<TXMLNode>::Adopt(new TXMLNode(*this, node));
 }
 
 Ref<IXMLNodeCollection> TXMLNode::CreateHostedCollection(const NodeClass* collectionClass, const InterfaceId& itemInterface, const WideString& itemTag, const WideString& itemNamespace)
@@ -1440,7 +1447,9 @@ Ref<TXMLNodeList> TXMLNode::BuildChildList()
     // Through the overridable hook, which a derived node may override to choose the class of
     // its children; a plain node's hook is WrapChild, called directly since it answers the
     // node object as it is.
-    bool plainHook = typeid(*this) == typeid(TXMLNode);
+    bool plainHook = m_knownPlain || typeid(*this) == typeid(TXMLNode);
+    // The scope above is the document's: a node that is not hosted makes its children in it.
+    bool inScope = !Host();
     // Into the list, which has the room by then.
     auto moveGathered = [&] {
         for (size_t i = 0; i < gathered.count; ++i)
@@ -1449,7 +1458,9 @@ Ref<TXMLNodeList> TXMLNode::BuildChildList()
     };
     auto add = [&](IDOMNode* child) {
         Ref<TXMLNode> object;
-        if (plainHook) {
+        if (plainHook && inScope) {
+            object = WrapChildInScope(child, document);
+        } else if (plainHook) {
             object = WrapChild(child);
         } else {
             Ref<IXMLNode> made = NewChildNode(child);

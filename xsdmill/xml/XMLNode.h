@@ -182,7 +182,8 @@ protected:
 private:
     // A node object of the plain class, made without going through its factory.
     static Ref<TXMLNode> CreatePlainNodeObject(NodeCreation creation);
-    // A plain child of `parent`, of its document, made without a class's factory.
+    // A plain child of `parent`, of its document, made without a class's factory; it starts
+    // with the one reference its maker adopts.
     TXMLNode(TXMLNode& parent, IDOMNode* domNode);
 
     // What only some nodes have, kept apart so that the node objects of a large document
@@ -198,6 +199,8 @@ private:
     // What NewChildNode and NewAttributeNode make, as the node objects they are.
     Ref<TXMLNode> WrapChild(IDOMNode* node);
     Ref<TXMLNode> WrapAttribute(IDOMNode* attribute);
+    // WrapChild of a node that is not hosted, in the allocation scope of its document.
+    Ref<TXMLNode> WrapChildInScope(IDOMNode* node, TXMLDocument* document);
     void HoldParent();
     // Whether an empty list is kept as the cache: always, except for plain nodes without
     // extras (hosted nodes, registered classes, handlers), whose empty lists are made when
