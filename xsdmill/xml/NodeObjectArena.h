@@ -34,18 +34,9 @@ private:
     void* Carve(size_t size);
     void Give(void* block, size_t size);
     // The rare paths of Allocate and Free, kept out of line so that the common ones stay short.
-#if defined(__GNUC__)
-    __attribute__((noinline))
-#endif
-    void* CarveFromNewChunk(size_t size);
-#if defined(__GNUC__)
-    __attribute__((noinline))
-#endif
-    static void* AllocateOnHeap(size_t total);
-#if defined(__GNUC__)
-    __attribute__((noinline))
-#endif
-    static void Destroy(NodeObjectArena* arena);
+    [[gnu::noinline]] void* CarveFromNewChunk(size_t size);
+    [[gnu::noinline]] static void* AllocateOnHeap(size_t total);
+    [[gnu::noinline]] static void Destroy(NodeObjectArena* arena);
 
     struct FreeBlock {
         FreeBlock* next;
