@@ -58,6 +58,10 @@ struct TXMLNode::Extras {
     // read-only: a node that only refuses changes in that phase, as read-only, needs it only
     // while it is.
     bool hearsChildReportsBefore { true };
+    // Whether the insertion or removal of a text, CDATA section or comment is heard beyond the
+    // before phase of a read-only node: a collection, which cannot take such a node as an
+    // item, needs it only while its item list is the child list.
+    bool hearsTextReports { true };
     // The element CreateChildElement is wrapping, with the names it was made with, so that
     // its class is chosen without reading them back from the DOM.
     struct {
@@ -148,9 +152,7 @@ Ref<TXMLNode> CreateNodeObject(const NodeClass* nodeClass, NodeCreation creation
     return nodeClass->Create(creation);
 }
 
-// A node object of the plain class, made without going through its factory: the class runs
-// nothing after creation.
-static Ref<TXMLNode> CreatePlainNodeObject(NodeCreation creation)
+Ref<TXMLNode> CreatePlainNodeObject(NodeCreation creation)
 {
     creation.nodeClass = &TXMLNodeClass;
     NodeAllocationScope scope(creation.document ? creation.document->NodeArena() : nullptr);
@@ -418,6 +420,11 @@ void TXMLNode::HearHostChildReports(bool beforeAlsoWhenWritable)
     extras.hearsChildReportsBefore = beforeAlsoWhenWritable;
 }
 
+void TXMLNode::HearHostTextReports(bool hears)
+{
+    ExtrasOf().hearsTextReports = hears;
+}
+
 void TXMLNode::HostChildListChanged(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
 {
     if (m_extras && m_extras->hostChildListHandler)
@@ -644,7 +651,6 @@ void TXMLNode::SetAttributeValue(const WideString& name, const Variant& value)
         else
             element->SetAttribute(name, value.AsText());
     }
-    ListOwner().ReplaceAttributeList(nullptr);
     NotifyNodeChange(change, false);
 }
 
@@ -826,7 +832,6 @@ void TXMLNode::SetAttributeValueNS(const WideString& name, const WideString& nam
         element->RemoveAttributeNS(namespaceURI, LocalPartOf(qualifiedName));
     else
         element->SetAttributeNS(namespaceURI, qualifiedName, value.AsText());
-    ListOwner().ReplaceAttributeList(nullptr);
     NotifyNodeChange(change, false);
 }
 
@@ -981,7 +986,12 @@ const NodeClass* TXMLNode::ChildClassFor(IDOMNode* node)
             }
             return nullptr;
         };
-        WideString ownNamespace = NamespaceName();
+        // The node's namespace never changes: a kept child list has read it already.
+        WideString readNamespace;
+        auto* kept = m_childList.Kept();
+        if (!kept)
+            readNamespace = NamespaceName();
+        const WideString& ownNamespace = kept ? kept->DefaultNamespace() : readNamespace;
         if (extras.creating.element == node)
             return SameNamespaceText(extras.creating.namespaceURI, ownNamespace) ? matching(extras.creating.qualifiedName, LocalPartView(extras.creating.qualifiedName)) : nullptr;
         if (!SameNamespaceText(node->NamespaceURI(), ownNamespace))
@@ -1215,15 +1225,31 @@ void TXMLNode::ForEachHostedNode(Filter&& filter, Call&& call)
         call(*h);
 }
 
+// Texts, CDATA sections and comments have no local name, so no collection with an item tag
+// takes them as items.
+static bool HasNoLocalName(IXMLNode* node)
+{
+    if (!node)
+        return false;
+    auto kind = node->Kind();
+    return kind == TNodeKind::Text || kind == TNodeKind::CDATASection || kind == TNodeKind::Comment;
+}
+
 void TXMLNode::PassToHostedNodes(bool attributes, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
 {
+    bool text = !attributes && HasNoLocalName(node.get());
     ForEachHostedNode(
         [&](TXMLNode& h) {
-            if (!h.m_extras)
+            auto* extras = h.m_extras.get();
+            if (!extras)
                 return false;
             if (attributes)
-                return h.m_extras->hearsAttributeReports;
-            return h.m_extras->hearsChildReports && (!before || h.m_extras->hearsChildReportsBefore || h.IsReadOnly());
+                return extras->hearsAttributeReports;
+            if (!extras->hearsChildReports)
+                return false;
+            if (before && h.IsReadOnly())
+                return true;
+            return (!before || extras->hearsChildReportsBefore) && (!text || extras->hearsTextReports);
         },
         [&](TXMLNode& h) {
             if (attributes)
@@ -1243,7 +1269,9 @@ void TXMLNode::ChildListChanged(IXMLNodeList* list, TNodeListOperation operation
     if (before && list->BatchDepth() == 0) {
         switch (operation) {
         case nloInsert: {
-            auto dom = node->UnderlyingNode();
+            // The lists hold node objects only; the node is one.
+            TXMLNode* object = NodeObject(node);
+            Ref<IDOMNode> dom = object ? Ref<IDOMNode>(object->DOMNode()) : node->UnderlyingNode();
             long long index = indexOrName.AsInteger();
             if (index >= 0) {
                 // The list holds the DOM children one to one and has not changed yet: its
@@ -1256,7 +1284,9 @@ void TXMLNode::ChildListChanged(IXMLNodeList* list, TNodeListOperation operation
             } else {
                 m_domNode->AppendChild(dom);
             }
-            if (auto internals = Query<IXMLNodeInternals>(node))
+            if (object)
+                object->AttachToParent(this);
+            else if (auto internals = Query<IXMLNodeInternals>(node))
                 internals->AttachToParent(this);
             break;
         }

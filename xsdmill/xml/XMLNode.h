@@ -168,6 +168,10 @@ protected:
     // One that does nothing in the before phase but refuse the change while it is read-only
     // clears `beforeAlsoWhenWritable`: it then hears that phase only while it is read-only.
     void HearHostChildReports(bool beforeAlsoWhenWritable = true);
+    // Whether a hosted node that hears its host's child reports hears those of a text, CDATA
+    // section or comment too (it does unless it says otherwise); while it is read-only it
+    // hears their before phase all the same.
+    void HearHostTextReports(bool hears);
     Variant MissingAttributeValue();
     // The name with the prefix declared for the namespace, when the document prefixes names.
     WideString PrefixedName(const WideString& name, const WideString& namespaceURI);
@@ -236,6 +240,10 @@ extern const NodeClass TXMLNodeClass;
 
 // Creates a node object of the class and runs its AfterCreate hook.
 Ref<TXMLNode> CreateNodeObject(const NodeClass* nodeClass, NodeCreation creation);
+
+// A node object of the plain class, made without going through its factory: the class runs
+// nothing after creation.
+Ref<TXMLNode> CreatePlainNodeObject(NodeCreation creation);
 
 // The node object behind an interface of this layer, or null.
 inline TXMLNode* NodeObject(IXMLNode* node) { return CachedDynamicCast<TXMLNode>(node); }

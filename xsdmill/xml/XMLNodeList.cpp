@@ -344,7 +344,7 @@ Ref<IXMLNode> TXMLNodeList::NewFormattingNode(bool lineBreak, int indents)
     NodeCreation creation;
     creation.domNode = dom.get();
     creation.document = document;
-    return CreateNodeObject(&TXMLNodeClass, creation);
+    return CreatePlainNodeObject(creation);
 }
 
 int TXMLNodeList::InsertAt(int index, IXMLNode* node)
