@@ -1247,7 +1247,7 @@ void TXMLNode::PassToHostedNodes(bool attributes, TNodeListOperation operation, 
                 return extras->hearsAttributeReports;
             if (!extras->hearsChildReports)
                 return false;
-            if (before && h.IsReadOnly())
+            if (before && h.m_readOnly)
                 return true;
             return (!before || extras->hearsChildReportsBefore) && (!text || extras->hearsTextReports);
         },
