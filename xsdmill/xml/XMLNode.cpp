@@ -62,6 +62,8 @@ struct TXMLNode::Extras {
     // before phase of a read-only node: a collection, which cannot take such a node as an
     // item, needs it only while its item list is the child list.
     bool hearsTextReports { true };
+    // Whether the node's class overrides ChildListChanged.
+    bool hearsOwnChildReports { false };
     // The element CreateChildElement is wrapping, with the names it was made with, so that
     // its class is chosen without reading them back from the DOM.
     struct {
@@ -423,6 +425,34 @@ void TXMLNode::HearHostChildReports(bool beforeAlsoWhenWritable)
 void TXMLNode::HearHostTextReports(bool hears)
 {
     ExtrasOf().hearsTextReports = hears;
+}
+
+void TXMLNode::HearOwnChildReports()
+{
+    ExtrasOf().hearsOwnChildReports = true;
+}
+
+bool TXMLNode::TakesFormattingNodesAlone() const
+{
+    if (!m_extras)
+        return true;
+    if (m_extras->hearsOwnChildReports)
+        return false;
+    for (auto* hosted : m_extras->hostedNodes) {
+        auto* extras = hosted->m_extras.get();
+        if (extras && extras->hearsChildReports && (extras->hearsTextReports || hosted->m_readOnly))
+            return false;
+    }
+    return true;
+}
+
+void TXMLNode::FormattingNodeInserting(TXMLNodeList* list, int index, TXMLNode& text)
+{
+    NotifyNodeChange(ncChildInserted, true);
+    if (list->BatchDepth() == 0) {
+        InsertChildIntoDOM(list, index, text.DOMNode());
+        text.AttachToParent(this);
+    }
 }
 
 void TXMLNode::HostChildListChanged(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
@@ -1272,18 +1302,7 @@ void TXMLNode::ChildListChanged(IXMLNodeList* list, TNodeListOperation operation
             // The lists hold node objects only; the node is one.
             TXMLNode* object = NodeObject(node);
             Ref<IDOMNode> dom = object ? Ref<IDOMNode>(object->DOMNode()) : node->UnderlyingNode();
-            long long index = indexOrName.AsInteger();
-            if (index >= 0) {
-                // The list holds the DOM children one to one and has not changed yet: its
-                // count and entries cost nothing, where a DOM child list may count its chain.
-                if (index < list->Count()) {
-                    m_domNode->InsertBefore(dom, list->At(static_cast<int>(index))->UnderlyingNode());
-                } else {
-                    m_domNode->AppendChild(dom);
-                }
-            } else {
-                m_domNode->AppendChild(dom);
-            }
+            InsertChildIntoDOM(list, indexOrName.AsInteger(), dom.get());
             if (object)
                 object->AttachToParent(this);
             else if (auto internals = Query<IXMLNodeInternals>(node))
@@ -1302,6 +1321,16 @@ void TXMLNode::ChildListChanged(IXMLNodeList* list, TNodeListOperation operation
     }
     if (!before)
         PassToHostedNodes(false, operation, node, before, indexOrName);
+}
+
+void TXMLNode::InsertChildIntoDOM(IXMLNodeList* list, long long index, IDOMNode* child)
+{
+    // The list holds the DOM children one to one and has not changed yet: its count and
+    // entries cost nothing, where a DOM child list may count its chain.
+    if (index >= 0 && index < list->Count())
+        m_domNode->InsertBefore(child, list->At(static_cast<int>(index))->UnderlyingNode());
+    else
+        m_domNode->AppendChild(child);
 }
 
 void TXMLNode::AttributeListChanged(IXMLNodeList* list, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)

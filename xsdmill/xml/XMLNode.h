@@ -108,8 +108,16 @@ public:
     void AttachToParent(TXMLNode* parent) override;
 
     // The handlers the lists report to (the list change protocol). The child-list handler
-    // may be overridden; a derived class calls the inherited one.
+    // may be overridden; a derived class calls the inherited one, and says in its constructor
+    // that it hears its own reports (HearOwnChildReports).
     virtual void ChildListChanged(IXMLNodeList* list, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName);
+    // Whether the insertion of a formatting text into the child list concerns nobody but this
+    // node and its document: the node hears its child list as a plain node does, and no node
+    // hosted on it hears a text's reports. The list then takes the text in without the two
+    // reports (TXMLNodeList::InsertFormattingNode), and this node is told as the reports
+    // would have told it: FormattingNodeInserting before, NotifyNodeChange after.
+    bool TakesFormattingNodesAlone() const;
+    void FormattingNodeInserting(TXMLNodeList* list, int index, TXMLNode& text);
     void AttributeListChanged(IXMLNodeList* list, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName);
     // Tells the document first, then refuses the change of a read-only node in the before phase.
     virtual void NotifyNodeChange(TNodeChange change, bool before);
@@ -172,6 +180,8 @@ protected:
     // section or comment too (it does unless it says otherwise); while it is read-only it
     // hears their before phase all the same.
     void HearHostTextReports(bool hears);
+    // Said by a derived class that overrides ChildListChanged.
+    void HearOwnChildReports();
     Variant MissingAttributeValue();
     // The name with the prefix declared for the namespace, when the document prefixes names.
     WideString PrefixedName(const WideString& name, const WideString& namespaceURI);
@@ -191,6 +201,9 @@ private:
     NodeClassTable& OwnChildClasses();
     const NodeClass* ChildClassFor(IDOMNode* node);
     void DetachSelf();
+    // Inserts the DOM node of a new child at `index` of the child list, which has not taken
+    // it in yet.
+    void InsertChildIntoDOM(IXMLNodeList* list, long long index, IDOMNode* child);
     void SetParentLink(TXMLNode* parent);
     // What NewChildNode and NewAttributeNode make, as the node objects they are.
     Ref<TXMLNode> WrapChild(IDOMNode* node);

@@ -11,6 +11,7 @@ const NodeClass TXMLNodeCollectionClass { "TXMLNodeCollection", &TXMLNodeClass, 
 TXMLNodeCollection::TXMLNodeCollection(const NodeCreation& creation)
     : TXMLNode(creation)
 {
+    HearOwnChildReports();
 }
 
 TXMLNodeCollection::~TXMLNodeCollection()
