@@ -786,11 +786,16 @@ Ref<IXMLNode> TXMLNode::LookupNamespaceDeclaration(const WideString& namespaceUR
 {
     // Looked up for every new element: the lists are walked as the node objects they hold.
     for (TXMLNode* node = this; node; node = node->ParentObject()) {
-        auto attributes = node->AttributeList();
-        // A node answers its stand-in only while it has no attributes: nothing to look at.
-        auto* list = CachedDynamicCast<TXMLNodeList>(attributes.get());
-        if (!list)
-            continue;
+        // The list a node keeps is walked as it is; another is asked for.
+        TXMLNodeList* list = node->ListOwner().m_attributeList.Kept();
+        Ref<IXMLNodeList> attributes;
+        if (!list) {
+            attributes = node->AttributeList();
+            // A node answers its stand-in only while it has no attributes: nothing to look at.
+            list = CachedDynamicCast<TXMLNodeList>(attributes.get());
+            if (!list)
+                continue;
+        }
         for (size_t i = 0, count = list->Size(); i < count; ++i) {
             TXMLNode* attribute = list->NodeAt(i);
             IDOMNode* dom = attribute->DOMNode();

@@ -50,7 +50,9 @@ bool TXMLNodeCollection::IsItem(IXMLNode* node)
 
 static void SetCollectionOf(IXMLNode* node, TXMLNodeCollection* collection)
 {
-    if (auto internals = Query<IXMLNodeInternals>(node))
+    if (auto* object = NodeObject(node))
+        object->SetOwningCollection(collection);
+    else if (auto internals = Query<IXMLNodeInternals>(node))
         internals->SetOwningCollection(collection);
 }
 

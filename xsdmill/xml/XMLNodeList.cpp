@@ -302,6 +302,12 @@ int TXMLNodeList::InsertReported(int index, IXMLNode* node)
         throw EInterfaceNotSupported();
     if (m_shared)
         throw EXMLDocError(XMLMessages::AttributesNotSupported);
+    if (m_role == Role::Items) {
+        // A separate item list reports to nobody.
+        size_t position = index == -1 ? Size() : static_cast<size_t>(index);
+        InsertItem(position, Ref<TXMLNode>(given));
+        return static_cast<int>(position);
+    }
     Ref<IXMLNode> item(node);
     Report(nloInsert, item, true, Variant(index));
     Ref<TXMLNode> object(item.get() == node ? given : NodeObject(item));

@@ -163,7 +163,7 @@ NameAndRest SplitDeclaration(std::string_view text)
     // the first space, "#" or "(") needs no cleaning, nor the rest but for the spaces after a
     // name that a space ends.
     NarrowString cleaned = CleanText(text);
-    size_t position = cleaned.find_first_of(" #(");
+    size_t position = FindFirstOf(cleaned, " #(");
     if (position == NarrowString::npos)
         return { std::move(cleaned), {} };
     size_t restStart = cleaned[position] == ' ' ? cleaned.find_first_not_of(' ', position) : position;
