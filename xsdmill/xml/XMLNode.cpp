@@ -1021,12 +1021,7 @@ const NodeClass* TXMLNode::ChildClassFor(IDOMNode* node)
             }
             return nullptr;
         };
-        // The node's namespace never changes: a kept child list has read it already.
-        WideString readNamespace;
-        auto* kept = m_childList.Kept();
-        if (!kept)
-            readNamespace = NamespaceName();
-        const WideString& ownNamespace = kept ? kept->DefaultNamespace() : readNamespace;
+        WideString ownNamespace = NamespaceName();
         if (extras.creating.element == node)
             return SameNamespaceText(extras.creating.namespaceURI, ownNamespace) ? matching(extras.creating.qualifiedName, LocalPartView(extras.creating.qualifiedName)) : nullptr;
         if (!SameNamespaceText(node->NamespaceURI(), ownNamespace))
