@@ -970,7 +970,7 @@ Ref<IXMLNodeCollection> TXMLNode::CreateHostedCollection(const NodeClass* collec
     NodeCreation creation;
     creation.host = this;
     Ref<TXMLNode> node = CreateNodeObject(collectionClass, creation);
-    auto* collection = dynamic_cast<TXMLNodeCollection*>(node.get());
+    auto* collection = CachedDynamicCast<TXMLNodeCollection>(node.get());
     XSDMILL_ASSERT(collection);
     collection->SetItemInterface(itemInterface);
     collection->SetItemTag(itemTag);
