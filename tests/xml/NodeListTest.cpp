@@ -287,12 +287,14 @@ TEST_F(NodeListTest, FormattingTextIsReportedAndBatchedAsEveryInsertion)
     EXPECT_EQ(reports, expected);
 
     // In a batch the list changes and the DOM does not, formatting included.
+    // (The DOM's own count is compared with itself: some DOMs merge adjacent texts.)
     auto children = a->ChildList();
+    int domChildren = a->UnderlyingNode()->ChildNodes()->Length();
     children->BeginBatch();
     a->AppendElement(u"C");
     children->EndBatch();
     EXPECT_EQ(children->Count(), 7);
-    EXPECT_EQ(a->UnderlyingNode()->ChildNodes()->Length(), 4);
+    EXPECT_EQ(a->UnderlyingNode()->ChildNodes()->Length(), domChildren);
 
     // A read-only node refuses its formatting as it refuses the element.
     a->SetIsReadOnly(true);
