@@ -22,6 +22,7 @@ public:
         , m_value(std::move(value))
     {
     }
+    static Attr* Make(Document& document, const QualifiedName* name, CompactText value = {});
     ~Attr() override;
     WideString NodeValue() override { return Value(); }
     void SetNodeValue(const WideString& value) override { SetValue(value); }

@@ -17,6 +17,7 @@ public:
         : ContainerNode(document, DOCUMENT_FRAGMENT_NODE)
     {
     }
+    static DocumentFragment* Make(Document& document);
     WideString NodeName() override { return u"#document-fragment"; }
     bool AcceptsChild(DOMNodeType kind) const override { return IsContentKind(kind); }
     Node* CloneShallowInto(Document& target) override;
@@ -147,9 +148,12 @@ public:
     Ref<IDOMDocument> CreateDocument(const WideString& namespaceURI, const WideString& qualifiedName, IDOMDocumentType* doctype) override;
 };
 
-// A new node of `document`, in the document's arena.
+// Constructs a node of class T in the document's arena. Used only by T::Make, in the file that
+// defines T's first virtual function and so its vtables: there the compiler folds the
+// constructors of T's bases into one store per vtable pointer, where anywhere else each base
+// stores every pointer again through the offsets of the virtual bases.
 template<typename T, typename... Args>
-T* MakeNode(Document& document, Args&&... args)
+T* ConstructNode(Document& document, Args&&... args)
 {
     void* memory = document.Arena().Allocate(sizeof(T));
     try {
@@ -158,6 +162,13 @@ T* MakeNode(Document& document, Args&&... args)
         document.Arena().Deallocate(memory, sizeof(T));
         throw;
     }
+}
+
+// A new node of `document`, in the document's arena.
+template<typename T, typename... Args>
+T* MakeNode(Document& document, Args&&... args)
+{
+    return T::Make(document, std::forward<Args>(args)...);
 }
 
 } // namespace xsdmill::dom

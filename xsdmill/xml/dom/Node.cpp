@@ -80,12 +80,6 @@ bool HasCoreFeature(WideStringView feature, WideStringView version)
     return known && (version.empty() || version == u"1.0" || version == u"2.0");
 }
 
-Node::Node(Document* document, DOMNodeType kind)
-    : m_document(document)
-    , m_kind(static_cast<uint8_t>(kind))
-{
-}
-
 Node::~Node()
 {
     // Other nodes give their lists back to the arena in Free.

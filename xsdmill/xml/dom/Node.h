@@ -139,7 +139,13 @@ public:
     static void Destruct(Node* node);
 
 protected:
-    Node(Document* document, DOMNodeType kind);
+    // Inline, as are the constructors of every class between it and a node class: the file
+    // that makes the nodes of a class folds them into one store per vtable pointer.
+    Node(Document* document, DOMNodeType kind)
+        : m_document(document)
+        , m_kind(static_cast<uint8_t>(kind))
+    {
+    }
     ~Node() override;
 
     // Re-interns this node's names in `target` when it moves there.
