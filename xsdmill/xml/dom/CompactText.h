@@ -36,7 +36,11 @@ public:
         return *this;
     }
     CompactText& operator=(CompactText&& other) noexcept;
-    ~CompactText() { Clear(); }
+    ~CompactText()
+    {
+        if (m_block)
+            Clear();
+    }
 
     CompactText(WideStringView text, NodeArena& arena) { Assign(text, arena); }
 

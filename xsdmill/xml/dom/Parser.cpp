@@ -180,7 +180,17 @@ public:
 
 private:
     void Append(Node* node) { m_current->LinkChild(node); }
-    void FlushText();
+    // Most events come with nothing waiting: the checks are inline, the work is not.
+    void FlushText()
+    {
+        if (!m_pendingCData.empty())
+            FlushCData();
+        if (!m_pendingReferences.empty())
+            FlushReferences();
+        if (!m_pendingText.empty())
+            FlushPendingText();
+    }
+    void FlushPendingText();
     void FlushCData();
     // Counts text the parser hands over; fails the load when entity references have made far
     // more of it than the source holds.
@@ -202,7 +212,14 @@ private:
     bool m_preserve;
     bool m_resolveExternals;
     bool m_validate;
-    std::vector<bool> m_preserveStack;
+    // How many elements are open, and of them those whose xml:space changed the handling of
+    // white space, with the handling outside them: most documents have none.
+    struct PreserveChange {
+        uint32_t depth;
+        bool outer;
+    };
+    uint32_t m_depth { 0 };
+    std::vector<PreserveChange> m_preserveChanges;
     std::string m_pendingText;
     // References to undeclared entities wait for the next event: libxml2 reports those in
     // attribute values too, before the start tag that holds them.
@@ -292,16 +309,12 @@ void Builder::FlushCData()
 {
     if (m_pendingCData.empty())
         return;
-    Append(MakeNode<CDATASection>(m_document, CompactText::FromUtf8(m_pendingCData)));
+    Append(MakeNode<CDATASection>(m_document, CompactText::FromUtf8(m_pendingCData, &m_document.Arena())));
     m_pendingCData.clear();
 }
 
-void Builder::FlushText()
+void Builder::FlushPendingText()
 {
-    FlushCData();
-    FlushReferences();
-    if (m_pendingText.empty())
-        return;
     bool whiteSpace = true;
     for (char c : m_pendingText) {
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
@@ -348,7 +361,8 @@ void Builder::StartElement(xmlParserCtxtPtr context, const xmlChar* localName, c
     FlushText();
     auto* element = MakeNode<Element>(m_document, NameOf(localName, prefix, uri));
     Append(element);
-    m_preserveStack.push_back(m_preserve);
+    ++m_depth;
+    bool outerPreserve = m_preserve;
     element->ReserveSlots(static_cast<size_t>(namespaceCount + attributeCount));
     for (int i = 0; i < namespaceCount; ++i) {
         const xmlChar* declaredPrefix = namespaces[2 * i];
@@ -379,6 +393,8 @@ void Builder::StartElement(xmlParserCtxtPtr context, const xmlChar* localName, c
                 m_preserve = m_preserveByDefault;
         }
     }
+    if (m_preserve != outerPreserve)
+        m_preserveChanges.push_back({ m_depth, outerPreserve });
     m_current = element;
 }
 
@@ -387,16 +403,20 @@ void Builder::EndElement()
     FlushText();
     if (m_current->Parent())
         m_current = m_current->Parent();
-    if (!m_preserveStack.empty()) {
-        m_preserve = m_preserveStack.back();
-        m_preserveStack.pop_back();
+    if (!m_preserveChanges.empty() && m_preserveChanges.back().depth == m_depth) {
+        m_preserve = m_preserveChanges.back().outer;
+        m_preserveChanges.pop_back();
     }
+    if (m_depth > 0)
+        --m_depth;
 }
 
 void Builder::Characters(const xmlChar* text, int length)
 {
-    FlushCData();
-    FlushReferences();
+    if (!m_pendingCData.empty())
+        FlushCData();
+    if (!m_pendingReferences.empty())
+        FlushReferences();
     Produced(static_cast<size_t>(length));
     m_pendingText.append(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
 }
@@ -410,12 +430,12 @@ void Builder::CDataBlock(xmlParserCtxtPtr context, const xmlChar* text, int leng
     xmlParserInputPtr input = context ? context->input : nullptr;
     bool ended = !input || !input->base || !input->cur || input->cur - input->base < 3 || std::memcmp(input->cur - 3, "]]>", 3) == 0;
     if (ended && m_pendingCData.empty()) {
-        Append(MakeNode<CDATASection>(m_document, CompactText::FromUtf8(data)));
+        Append(MakeNode<CDATASection>(m_document, CompactText::FromUtf8(data, &m_document.Arena())));
         return;
     }
     m_pendingCData.append(data);
     if (ended) {
-        Append(MakeNode<CDATASection>(m_document, CompactText::FromUtf8(m_pendingCData)));
+        Append(MakeNode<CDATASection>(m_document, CompactText::FromUtf8(m_pendingCData, &m_document.Arena())));
         m_pendingCData.clear();
     }
 }
@@ -423,13 +443,13 @@ void Builder::CDataBlock(xmlParserCtxtPtr context, const xmlChar* text, int leng
 void Builder::Comment(const xmlChar* text)
 {
     FlushText();
-    Append(MakeNode<dom::Comment>(m_document, CompactText::FromUtf8(reinterpret_cast<const char*>(text))));
+    Append(MakeNode<dom::Comment>(m_document, CompactText::FromUtf8(reinterpret_cast<const char*>(text), &m_document.Arena())));
 }
 
 void Builder::Instruction(const xmlChar* target, const xmlChar* data)
 {
     FlushText();
-    CompactText text = data ? CompactText::FromUtf8(reinterpret_cast<const char*>(data)) : CompactText();
+    CompactText text = data ? CompactText::FromUtf8(reinterpret_cast<const char*>(data), &m_document.Arena()) : CompactText();
     Append(MakeNode<ProcessingInstruction>(m_document, m_document.Names().Intern(WideFromXml(target)), std::move(text)));
 }
 
