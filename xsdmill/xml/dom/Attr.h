@@ -112,6 +112,9 @@ public:
     void AppendSlot(const QualifiedName* name, CompactText value, bool defaulted = false);
     void ReserveSlots(size_t count);
     void CloneAttributesInto(AttributeHolder& copy, Document& target) const;
+    // Frees what the slots hold outside the arena (their index, values on the heap, attribute
+    // nodes), for a holder whose memory goes with its arena and whose destructor is not run.
+    void ReleaseSlotsOutsideArena();
 
 protected:
     AttributeHolder(Document* document, DOMNodeType kind, const QualifiedName* name)

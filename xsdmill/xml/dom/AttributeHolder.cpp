@@ -305,6 +305,19 @@ void AttributeHolder::ReleaseOwned(std::vector<Node*>& unreferenced)
     }
 }
 
+void AttributeHolder::ReleaseSlotsOutsideArena()
+{
+    DropIndex();
+    for (uint32_t i = 0; i < m_slotCount; ++i) {
+        m_slots[i].value.Clear();
+        if (Attr* attribute = m_slots[i].Node())
+            Destruct(attribute);
+    }
+    m_slotCount = 0;
+    m_slots = nullptr;
+    m_slotRoom = 0;
+}
+
 void AttributeHolder::CollectOwned(std::vector<Node*>& out) const
 {
     ContainerNode::CollectOwned(out);

@@ -148,6 +148,30 @@ void Node::Destruct(Node* node)
     node->~Node();
 }
 
+bool Node::ReleaseOutsideArena()
+{
+    switch (m_kind) {
+    case ELEMENT_NODE:
+        static_cast<AttributeHolder*>(this)->ReleaseSlotsOutsideArena();
+        break;
+    case TEXT_NODE:
+    case CDATA_SECTION_NODE:
+    case COMMENT_NODE:
+        static_cast<CharacterData*>(this)->m_data.Clear();
+        break;
+    case PROCESSING_INSTRUCTION_NODE:
+        static_cast<ProcessingInstruction*>(this)->m_data.Clear();
+        break;
+    default:
+        return false;
+    }
+    if (m_rare) {
+        m_rare->~NodeRareData();
+        m_rare = nullptr;
+    }
+    return true;
+}
+
 Document& Node::OwnerDocumentRef()
 {
     return m_kind == DOCUMENT_NODE ? static_cast<Document&>(*this) : *m_document;

@@ -137,6 +137,10 @@ public:
     static void Free(Node* node);
     // Runs the destructor alone, for a node whose memory goes with its arena.
     static void Destruct(Node* node);
+    // For a node whose memory goes with its arena and whose destructor is not run: frees what
+    // the node holds outside the arena. Answers false, having freed nothing, for a kind that
+    // needs its destructor.
+    bool ReleaseOutsideArena();
 
 protected:
     // Inline, as are the constructors of every class between it and a node class: the file
