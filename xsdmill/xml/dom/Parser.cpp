@@ -592,9 +592,8 @@ void Builder::FinishDocumentType(xmlDocPtr libxmlDocument)
 // document type declarations in libxml2's own DTD (entities are looked up there), and feeds
 // libxml2's tree as well when validating, since its validation runs on that tree.
 template<typename Function>
-void Guarded(const char* callback, Function function)
+void Guarded(Builder* builder, const char* callback, Function function)
 {
-    Builder* builder = t_builder;
     if (!builder || builder->Aborted())
         return;
     try {
@@ -605,27 +604,37 @@ void Guarded(const char* callback, Function function)
     }
 }
 
+// The builder of a SAX event: the parser's context carries it (a thread-local variable costs
+// a call per event in a shared library), and so do the contexts libxml2 makes for entity
+// content from it; the thread's builder otherwise.
+template<typename Function>
+void Guarded(void* context, const char* callback, Function function)
+{
+    void* own = context ? static_cast<xmlParserCtxtPtr>(context)->_private : nullptr;
+    Guarded(own ? static_cast<Builder*>(own) : t_builder, callback, function);
+}
+
 void OnStartDocument(void* context)
 {
     xmlSAX2StartDocument(context);
-    Guarded("start document", [&](Builder& builder) { builder.StartDocument(static_cast<xmlParserCtxtPtr>(context)); });
+    Guarded(context, "start document", [&](Builder& builder) { builder.StartDocument(static_cast<xmlParserCtxtPtr>(context)); });
 }
 
 void OnEndDocument(void* context)
 {
     xmlSAX2EndDocument(context);
-    Guarded("end document", [&](Builder& builder) { builder.EndDocument(); });
+    Guarded(context, "end document", [&](Builder& builder) { builder.EndDocument(); });
 }
 
 void OnInternalSubset(void* context, const xmlChar* name, const xmlChar* externalId, const xmlChar* systemId)
 {
     xmlSAX2InternalSubset(context, name, externalId, systemId);
-    Guarded("internal subset", [&](Builder& builder) { builder.InternalSubset(name, externalId, systemId); });
+    Guarded(context, "internal subset", [&](Builder& builder) { builder.InternalSubset(name, externalId, systemId); });
 }
 
 void OnStartElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount, const xmlChar** attributes)
 {
-    Guarded("start element", [&](Builder& builder) {
+    Guarded(context, "start element", [&](Builder& builder) {
         if (builder.Validating())
             xmlSAX2StartElementNs(context, localName, prefix, uri, namespaceCount, namespaces, attributeCount, defaultedCount, attributes);
         builder.StartElement(static_cast<xmlParserCtxtPtr>(context), localName, prefix, uri, namespaceCount, namespaces, attributeCount, defaultedCount, attributes);
@@ -634,7 +643,7 @@ void OnStartElement(void* context, const xmlChar* localName, const xmlChar* pref
 
 void OnEndElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri)
 {
-    Guarded("end element", [&](Builder& builder) {
+    Guarded(context, "end element", [&](Builder& builder) {
         if (builder.Validating())
             xmlSAX2EndElementNs(context, localName, prefix, uri);
         builder.EndElement();
@@ -643,7 +652,7 @@ void OnEndElement(void* context, const xmlChar* localName, const xmlChar* prefix
 
 void OnCharacters(void* context, const xmlChar* text, int length)
 {
-    Guarded("characters", [&](Builder& builder) {
+    Guarded(context, "characters", [&](Builder& builder) {
         if (builder.Validating())
             xmlSAX2Characters(context, text, length);
         builder.Characters(text, length);
@@ -652,7 +661,7 @@ void OnCharacters(void* context, const xmlChar* text, int length)
 
 void OnCDataBlock(void* context, const xmlChar* text, int length)
 {
-    Guarded("CDATA block", [&](Builder& builder) {
+    Guarded(context, "CDATA block", [&](Builder& builder) {
         if (builder.Validating())
             xmlSAX2CDataBlock(context, text, length);
         builder.CDataBlock(static_cast<xmlParserCtxtPtr>(context), text, length);
@@ -665,7 +674,7 @@ void OnComment(void* context, const xmlChar* text)
         xmlSAX2Comment(context, text);
         return;
     }
-    Guarded("comment", [&](Builder& builder) { builder.Comment(text); });
+    Guarded(context, "comment", [&](Builder& builder) { builder.Comment(text); });
 }
 
 void OnInstruction(void* context, const xmlChar* target, const xmlChar* data)
@@ -674,12 +683,12 @@ void OnInstruction(void* context, const xmlChar* target, const xmlChar* data)
         xmlSAX2ProcessingInstruction(context, target, data);
         return;
     }
-    Guarded("processing instruction", [&](Builder& builder) { builder.Instruction(target, data); });
+    Guarded(context, "processing instruction", [&](Builder& builder) { builder.Instruction(target, data); });
 }
 
 void OnReference(void* context, const xmlChar* name)
 {
-    Guarded("reference", [&](Builder& builder) {
+    Guarded(context, "reference", [&](Builder& builder) {
         if (builder.Validating())
             xmlSAX2Reference(context, name);
         builder.Reference(static_cast<xmlParserCtxtPtr>(context), name);
@@ -689,7 +698,7 @@ void OnReference(void* context, const xmlChar* name)
 void OnStructuredError(void*, xmlErrorPtr error)
 {
     if (error)
-        Guarded("error", [&](Builder& builder) { builder.Error(*error); });
+        Guarded(t_builder, "error", [&](Builder& builder) { builder.Error(*error); });
 }
 
 const xmlSAXHandler& Handler()
@@ -772,6 +781,7 @@ bool Builder::Run(InputReader& reader, bool textInput)
         return false;
     }
     m_context = context.get();
+    m_context->_private = this;
     // Entities are expanded within libxml2's bounds on amplification (no XML_PARSE_HUGE), the
     // network is never used, and the external subset is read only when externals are resolved.
     int options = XML_PARSE_NOENT | XML_PARSE_DTDATTR | XML_PARSE_NONET;
