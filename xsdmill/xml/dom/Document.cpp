@@ -18,7 +18,11 @@ Document::Document()
 {
 }
 
-Document::~Document() = default;
+Document::~Document()
+{
+    if (HasRareData())
+        DropRareData();
+}
 
 void Document::NodeUnreferenced()
 {

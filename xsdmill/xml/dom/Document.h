@@ -4,6 +4,8 @@
 
 #include "xsdmill/xml/dom/Node.h"
 
+#include <unordered_map>
+
 namespace xsdmill::dom {
 
 class AttributeMap;
@@ -104,6 +106,17 @@ public:
     // Engine internals.
     NameTable& Names() { return m_names; }
     NodeArena& Arena() { return *m_arena; }
+    // The rare data of the document's nodes that have any. Attaching makes room first, so
+    // that a failure leaves nothing half done; null attaches only that room.
+    NodeRareData* RareDataOf(const Node& node) const { return m_rareData.find(&node)->second; }
+    void AttachRareData(const Node& node, NodeRareData* rare) { m_rareData[&node] = rare; }
+    NodeRareData* DetachRareData(const Node& node)
+    {
+        auto found = m_rareData.find(&node);
+        NodeRareData* rare = found->second;
+        m_rareData.erase(found);
+        return rare;
+    }
     // The attribute maps of this document's nodes that live, linked through the maps.
     AttributeMap*& LiveAttributeMaps() { return m_liveAttributeMaps; }
     // Called when a node of this document gains its first reference or loses its last.
@@ -129,6 +142,7 @@ private:
 
     NameTable m_names;
     Ref<NodeArena> m_arena;
+    std::unordered_map<const Node*, NodeRareData*> m_rareData;
     // Arenas of other documents whose nodes moved here.
     std::vector<Ref<NodeArena>> m_borrowedArenas;
     int m_nodeReferences { 0 };

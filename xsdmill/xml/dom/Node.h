@@ -105,6 +105,7 @@ public:
     // The document the node belongs to; the document itself for a document.
     Document& OwnerDocumentRef();
     int RefCount() const { return m_refCount; }
+    bool HasRareData() const { return m_hasRareData; }
 
     // The name of a named kind, or null.
     virtual const QualifiedName* QName() const { return nullptr; }
@@ -157,9 +158,10 @@ protected:
 
     Node* InsertChecked(Node* newChild, Node* before, Node* replacing);
     void CheckCanTake(Node* child, Node* replacing);
+    // The lists and maps made for this node on first request. Few nodes are asked for them,
+    // so their document keeps them by node, and the node only knows whether it has any.
     NodeRareData& Rare();
-
-    NodeRareData* m_rare { nullptr }; // the lists and maps made for this node, on first request
+    void DropRareData();
 
 private:
     friend struct NodeChain;
@@ -170,6 +172,7 @@ private:
     Document* m_document; // empty for a document
     int m_refCount { 0 };
     uint8_t m_kind;
+    bool m_hasRareData { false };
 };
 
 // A node of a kind that can have children.
