@@ -85,29 +85,17 @@ void Widen(const uint8_t* bytes, size_t length, char16_t* units)
 
 } // namespace
 
-struct CompactText::Block {
-    uint32_t length;
-    bool is8Bit;
-    bool inArena;
-    // The characters follow the header.
-    uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(this + 1); }
-    char16_t* Units() { return reinterpret_cast<char16_t*>(this + 1); }
-
-    static size_t Size(size_t length, bool is8Bit) { return sizeof(Block) + length * (is8Bit ? 1 : 2); }
-    size_t Size() const { return Size(length, is8Bit); }
-
-    static Block* Allocate(size_t length, bool is8Bit, NodeArena* arena = nullptr)
-    {
-        size_t size = Size(length, is8Bit);
-        auto* block = static_cast<Block*>(arena ? arena->Allocate(size) : std::malloc(size));
-        if (!block)
-            throw std::bad_alloc();
-        block->length = static_cast<uint32_t>(length);
-        block->is8Bit = is8Bit;
-        block->inArena = arena != nullptr;
-        return block;
-    }
-};
+inline CompactText::Block* CompactText::Block::Allocate(size_t length, bool is8Bit, NodeArena* arena)
+{
+    size_t size = Size(length, is8Bit);
+    auto* block = static_cast<Block*>(arena ? arena->Allocate(size) : std::malloc(size));
+    if (!block)
+        throw std::bad_alloc();
+    block->length = static_cast<uint32_t>(length);
+    block->is8Bit = is8Bit;
+    block->inArena = arena != nullptr;
+    return block;
+}
 
 CompactText& CompactText::operator=(CompactText&& other) noexcept
 {
@@ -229,31 +217,6 @@ CompactText CompactText::FromUtf8(std::string_view utf8, NodeArena* arena)
     AppendWideFromUtf8(utf8, wide);
     result.Store(wide, arena);
     return result;
-}
-
-size_t CompactText::Length() const
-{
-    return m_block ? m_block->length : 0;
-}
-
-bool CompactText::Is8Bit() const
-{
-    return !m_block || m_block->is8Bit;
-}
-
-const uint8_t* CompactText::Characters8() const
-{
-    return m_block ? m_block->Bytes() : nullptr;
-}
-
-const char16_t* CompactText::Characters16() const
-{
-    return m_block ? m_block->Units() : nullptr;
-}
-
-char16_t CompactText::At(size_t index) const
-{
-    return m_block->is8Bit ? m_block->Bytes()[index] : m_block->Units()[index];
 }
 
 WideString CompactText::ToWide() const

@@ -24,12 +24,6 @@ Document::~Document()
         DropRareData();
 }
 
-void Document::NodeUnreferenced()
-{
-    if (--m_nodeReferences == 0 && RefCount() == 0)
-        DestroyWhole();
-}
-
 void Document::LastReferenceGone()
 {
     if (m_nodeReferences == 0)

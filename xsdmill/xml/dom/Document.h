@@ -121,7 +121,11 @@ public:
     AttributeMap*& LiveAttributeMaps() { return m_liveAttributeMaps; }
     // Called when a node of this document gains its first reference or loses its last.
     void NodeReferenced() { ++m_nodeReferences; }
-    void NodeUnreferenced();
+    void NodeUnreferenced()
+    {
+        if (--m_nodeReferences == 0 && RefCount() == 0)
+            DestroyWhole();
+    }
     void LastReferenceGone();
     // Moves `root` and everything it owns into this document.
     void Adopt(Node* root);
