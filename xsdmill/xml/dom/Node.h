@@ -124,6 +124,8 @@ public:
     Ref<Node> CloneInto(Document& target, bool deep);
     // Links `child` before `before` (at the end when empty) without any check.
     void LinkChild(Node* child, Node* before = nullptr);
+    // The same at the end, inline, for a node known to take children: the parser's way in.
+    void LinkLastChild(Node* child);
     void UnlinkChild(Node* child);
     // Makes this node the owner of a node that is no child: an attribute, entity or notation.
     void LinkOwned(Node& owned) { owned.m_parent = this; }
@@ -191,6 +193,26 @@ private:
 
     NodeChain m_children;
 };
+
+inline void NodeChain::Append(Node* node)
+{
+    node->m_previous = last;
+    node->m_next = nullptr;
+    if (last)
+        last->m_next = node;
+    else
+        first = node;
+    last = node;
+    ++count;
+}
+
+inline void Node::LinkLastChild(Node* child)
+{
+    static_cast<ContainerNode*>(this)->m_children.Append(child);
+    child->m_parent = this;
+    if (m_hasRareData)
+        ChildrenChanged();
+}
 
 inline Node* Node::FirstChildNode() const
 {

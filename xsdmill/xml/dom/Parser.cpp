@@ -179,7 +179,7 @@ public:
     xmlParserCtxtPtr Context() const { return m_context; }
 
 private:
-    void Append(Node* node) { m_current->LinkChild(node); }
+    void Append(Node* node) { m_current->LinkLastChild(node); }
     // Most events come with nothing waiting: the checks are inline, the work is not.
     void FlushText()
     {
