@@ -6,12 +6,6 @@
 
 namespace xsdmill::dom {
 
-static bool SameText(const WideString& a, WideStringView b)
-{
-    // An empty view may point nowhere, which memcmp must not be given.
-    return a.size() == b.size() && (b.empty() || std::memcmp(a.data(), b.data(), b.size() * sizeof(char16_t)) == 0);
-}
-
 size_t NameTable::RecentPair(WideStringView qualified, WideStringView namespaceURI)
 {
     size_t size = qualified.size();

@@ -25,12 +25,6 @@ namespace {
 
 constexpr size_t FlushThreshold = 1 << 16;
 
-// Namespace names are long and compared for every name written: memcmp compares them a
-// vector at a time, where the character traits of UTF-16 go unit by unit.
-bool SameText(WideStringView a, WideStringView b)
-{
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
-}
 
 // The characters written as they are: of ASCII all but the markup characters, and in an
 // attribute value the quote and the white space a reader would turn into spaces. Those from
