@@ -107,11 +107,9 @@ CompactText& CompactText::operator=(CompactText&& other) noexcept
     return *this;
 }
 
-void CompactText::Clear()
+void CompactText::FreeFromHeap()
 {
-    if (m_block && !m_block->inArena)
-        std::free(m_block);
-    m_block = nullptr;
+    std::free(m_block);
 }
 
 void CompactText::Release(NodeArena& arena)

@@ -36,11 +36,7 @@ public:
         return *this;
     }
     CompactText& operator=(CompactText&& other) noexcept;
-    ~CompactText()
-    {
-        if (m_block)
-            Clear();
-    }
+    ~CompactText() { Clear(); }
 
     CompactText(WideStringView text, NodeArena& arena) { Assign(text, arena); }
 
@@ -50,7 +46,12 @@ public:
 
     void Assign(WideStringView text);
     void Assign(WideStringView text, NodeArena& arena);
-    void Clear();
+    void Clear()
+    {
+        if (m_block && !m_block->inArena)
+            FreeFromHeap();
+        m_block = nullptr;
+    }
     // Empties the text, giving its characters back to `arena` or the heap, wherever they are.
     void Release(NodeArena& arena);
 
@@ -81,6 +82,7 @@ private:
         static Block* Allocate(size_t length, bool is8Bit, NodeArena* arena = nullptr);
     };
     void AssignFrom(const CompactText& other);
+    void FreeFromHeap();
     // Stores `text` into this empty text, in the arena when one is given.
     void Store(WideStringView text, NodeArena* arena);
 
