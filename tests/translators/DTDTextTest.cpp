@@ -99,6 +99,8 @@ TEST(DTDText, SplitDeclarationEndsTheNameAtSpaceHashOrParenthesis)
         { "x", "x", "" },
         { "\r\n\tnote\r\n  EMPTY ", "note", "EMPTY" },
         { "a (b) #c", "a", "(b) #c" },
+        { "a \t\r\n  b  c", "a", "b  c" },
+        { "a#b c", "a", "#b c" },
         { "", "", "" },
     };
     for (auto& c : cases) {

@@ -169,6 +169,19 @@ TEST_F(NodeCollectionTest, AutoIndentedItemsKeepTheFormattingOutOfTheItems)
     EXPECT_TRUE(HasShape(root->ChildList(), { u"[\r\n]", u"[  ]", u"part", u"[\r\n]", u"[  ]", u"part", u"[\r\n]" }));
 }
 
+TEST_F(NodeCollectionTest, AReadOnlyCollectionRefusesTheFormattingOfAnInsertion)
+{
+    // The item list is separate, so the texts could not change it; refused all the same.
+    auto root = Root(u"<root><x/><part n=\"1\"/></root>");
+    document->SetOptions(document->Options().With(doNodeAutoIndent));
+    auto parts = Collection(root, u"part");
+    EXPECT_EQ(parts->ItemCount(), 1);
+    parts->SetIsReadOnly(true);
+    EXPECT_EQ(MessageOf<EXMLDocError>([&] { root->AppendElement(u"x"); }), u"Node is readonly");
+    EXPECT_EQ(root->ChildList()->Count(), 2);
+    EXPECT_EQ(root->UnderlyingNode()->ChildNodes()->Length(), 2);
+}
+
 TEST_F(NodeCollectionTest, ACollectionThatIsAnElementViewsItsOwnChildren)
 {
     auto root = Root(u"<root><list><part n=\"1\"/><x/></list></root>");

@@ -271,6 +271,37 @@ TEST_F(NodeListTest, AutoIndentSurroundsElementsWithFormattingText)
     EXPECT_EQ(b->AttributeList()->Count(), 1);
 }
 
+TEST_F(NodeListTest, FormattingTextIsReportedAndBatchedAsEveryInsertion)
+{
+    auto document = NewDocument(u"<R><A/></R>");
+    document->SetOptions(document->Options().With(doNodeAutoIndent));
+    auto a = document->RootElement()->ChildList()->At(0);
+    RecordChanges(document);
+    // Into the empty list: line break, indent, the element, line break.
+    a->AppendElement(u"B");
+    std::vector<ChangeReport> expected;
+    for (int i = 0; i < 4; ++i) {
+        expected.push_back({ true, u"A", ncChildInserted });
+        expected.push_back({ false, u"A", ncChildInserted });
+    }
+    EXPECT_EQ(reports, expected);
+
+    // In a batch the list changes and the DOM does not, formatting included.
+    // (The DOM's own count is compared with itself: some DOMs merge adjacent texts.)
+    auto children = a->ChildList();
+    int domChildren = a->UnderlyingNode()->ChildNodes()->Length();
+    children->BeginBatch();
+    a->AppendElement(u"C");
+    children->EndBatch();
+    EXPECT_EQ(children->Count(), 7);
+    EXPECT_EQ(a->UnderlyingNode()->ChildNodes()->Length(), domChildren);
+
+    // A read-only node refuses its formatting as it refuses the element.
+    a->SetIsReadOnly(true);
+    EXPECT_EQ(MessageOf<EXMLDocError>([&] { a->AppendElement(u"D"); }), u"Node is readonly");
+    EXPECT_EQ(children->Count(), 7);
+}
+
 TEST_F(NodeListTest, AutoIndentAtAnIndexIndentsByTheOwnersDepth)
 {
     auto document = NewDocument();

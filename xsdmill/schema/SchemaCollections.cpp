@@ -249,7 +249,7 @@ void TXMLAttributeDefs::AfterCreate()
 {
     TXMLSchemaItems::AfterCreate();
     // The host's flat list goes before its children change.
-    HearHostChildReports(true);
+    HearHostChildReports(CachedDynamicCast<TXMLComplexTypeDef>(HostNode()) != nullptr);
 }
 
 void TXMLAttributeDefs::HostChildListChanged(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
@@ -307,7 +307,7 @@ void TXMLElementDefs::AfterCreate()
 {
     TXMLSchemaItems::AfterCreate();
     // The host's flat list goes before its children change.
-    HearHostChildReports(true);
+    HearHostChildReports(CachedDynamicCast<TXMLComplexTypeDef>(HostNode()) != nullptr);
 }
 
 void TXMLElementDefs::HostChildListChanged(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)

@@ -58,6 +58,12 @@ struct TXMLNode::Extras {
     // read-only: a node that only refuses changes in that phase, as read-only, needs it only
     // while it is.
     bool hearsChildReportsBefore { true };
+    // Whether the insertion or removal of a text, CDATA section or comment is heard beyond the
+    // before phase of a read-only node: a collection, which cannot take such a node as an
+    // item, needs it only while its item list is the child list.
+    bool hearsTextReports { true };
+    // Whether the node's class overrides ChildListChanged.
+    bool hearsOwnChildReports { false };
     // The element CreateChildElement is wrapping, with the names it was made with, so that
     // its class is chosen without reading them back from the DOM.
     struct {
@@ -148,9 +154,7 @@ Ref<TXMLNode> CreateNodeObject(const NodeClass* nodeClass, NodeCreation creation
     return nodeClass->Create(creation);
 }
 
-// A node object of the plain class, made without going through its factory: the class runs
-// nothing after creation.
-static Ref<TXMLNode> CreatePlainNodeObject(NodeCreation creation)
+Ref<TXMLNode> CreatePlainNodeObject(NodeCreation creation)
 {
     creation.nodeClass = &TXMLNodeClass;
     NodeAllocationScope scope(creation.document ? creation.document->NodeArena() : nullptr);
@@ -418,6 +422,39 @@ void TXMLNode::HearHostChildReports(bool beforeAlsoWhenWritable)
     extras.hearsChildReportsBefore = beforeAlsoWhenWritable;
 }
 
+void TXMLNode::HearHostTextReports(bool hears)
+{
+    ExtrasOf().hearsTextReports = hears;
+}
+
+void TXMLNode::HearOwnChildReports()
+{
+    ExtrasOf().hearsOwnChildReports = true;
+}
+
+bool TXMLNode::TakesFormattingNodesAlone() const
+{
+    if (!m_extras)
+        return true;
+    if (m_extras->hearsOwnChildReports)
+        return false;
+    for (auto* hosted : m_extras->hostedNodes) {
+        auto* extras = hosted->m_extras.get();
+        if (extras && extras->hearsChildReports && (extras->hearsTextReports || hosted->m_readOnly))
+            return false;
+    }
+    return true;
+}
+
+void TXMLNode::FormattingNodeInserting(TXMLNodeList* list, int index, TXMLNode& text)
+{
+    NotifyNodeChange(ncChildInserted, true);
+    if (list->BatchDepth() == 0) {
+        InsertChildIntoDOM(list, index, text.DOMNode());
+        text.AttachToParent(this);
+    }
+}
+
 void TXMLNode::HostChildListChanged(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
 {
     if (m_extras && m_extras->hostChildListHandler)
@@ -644,7 +681,6 @@ void TXMLNode::SetAttributeValue(const WideString& name, const Variant& value)
         else
             element->SetAttribute(name, value.AsText());
     }
-    ListOwner().ReplaceAttributeList(nullptr);
     NotifyNodeChange(change, false);
 }
 
@@ -750,11 +786,16 @@ Ref<IXMLNode> TXMLNode::LookupNamespaceDeclaration(const WideString& namespaceUR
 {
     // Looked up for every new element: the lists are walked as the node objects they hold.
     for (TXMLNode* node = this; node; node = node->ParentObject()) {
-        auto attributes = node->AttributeList();
-        // A node answers its stand-in only while it has no attributes: nothing to look at.
-        auto* list = CachedDynamicCast<TXMLNodeList>(attributes.get());
-        if (!list)
-            continue;
+        // The list a node keeps is walked as it is; another is asked for.
+        TXMLNodeList* list = node->ListOwner().m_attributeList.Kept();
+        Ref<IXMLNodeList> attributes;
+        if (!list) {
+            attributes = node->AttributeList();
+            // A node answers its stand-in only while it has no attributes: nothing to look at.
+            list = CachedDynamicCast<TXMLNodeList>(attributes.get());
+            if (!list)
+                continue;
+        }
         for (size_t i = 0, count = list->Size(); i < count; ++i) {
             TXMLNode* attribute = list->NodeAt(i);
             IDOMNode* dom = attribute->DOMNode();
@@ -826,7 +867,6 @@ void TXMLNode::SetAttributeValueNS(const WideString& name, const WideString& nam
         element->RemoveAttributeNS(namespaceURI, LocalPartOf(qualifiedName));
     else
         element->SetAttributeNS(namespaceURI, qualifiedName, value.AsText());
-    ListOwner().ReplaceAttributeList(nullptr);
     NotifyNodeChange(change, false);
 }
 
@@ -930,7 +970,7 @@ Ref<IXMLNodeCollection> TXMLNode::CreateHostedCollection(const NodeClass* collec
     NodeCreation creation;
     creation.host = this;
     Ref<TXMLNode> node = CreateNodeObject(collectionClass, creation);
-    auto* collection = dynamic_cast<TXMLNodeCollection*>(node.get());
+    auto* collection = CachedDynamicCast<TXMLNodeCollection>(node.get());
     XSDMILL_ASSERT(collection);
     collection->SetItemInterface(itemInterface);
     collection->SetItemTag(itemTag);
@@ -1215,15 +1255,31 @@ void TXMLNode::ForEachHostedNode(Filter&& filter, Call&& call)
         call(*h);
 }
 
+// Texts, CDATA sections and comments have no local name, so no collection with an item tag
+// takes them as items.
+static bool HasNoLocalName(IXMLNode* node)
+{
+    if (!node)
+        return false;
+    auto kind = node->Kind();
+    return kind == TNodeKind::Text || kind == TNodeKind::CDATASection || kind == TNodeKind::Comment;
+}
+
 void TXMLNode::PassToHostedNodes(bool attributes, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
 {
+    bool text = !attributes && HasNoLocalName(node.get());
     ForEachHostedNode(
         [&](TXMLNode& h) {
-            if (!h.m_extras)
+            auto* extras = h.m_extras.get();
+            if (!extras)
                 return false;
             if (attributes)
-                return h.m_extras->hearsAttributeReports;
-            return h.m_extras->hearsChildReports && (!before || h.m_extras->hearsChildReportsBefore || h.IsReadOnly());
+                return extras->hearsAttributeReports;
+            if (!extras->hearsChildReports)
+                return false;
+            if (before && h.m_readOnly)
+                return true;
+            return (!before || extras->hearsChildReportsBefore) && (!text || extras->hearsTextReports);
         },
         [&](TXMLNode& h) {
             if (attributes)
@@ -1243,20 +1299,13 @@ void TXMLNode::ChildListChanged(IXMLNodeList* list, TNodeListOperation operation
     if (before && list->BatchDepth() == 0) {
         switch (operation) {
         case nloInsert: {
-            auto dom = node->UnderlyingNode();
-            long long index = indexOrName.AsInteger();
-            if (index >= 0) {
-                // The list holds the DOM children one to one and has not changed yet: its
-                // count and entries cost nothing, where a DOM child list may count its chain.
-                if (index < list->Count()) {
-                    m_domNode->InsertBefore(dom, list->At(static_cast<int>(index))->UnderlyingNode());
-                } else {
-                    m_domNode->AppendChild(dom);
-                }
-            } else {
-                m_domNode->AppendChild(dom);
-            }
-            if (auto internals = Query<IXMLNodeInternals>(node))
+            // The lists hold node objects only; the node is one.
+            TXMLNode* object = NodeObject(node);
+            Ref<IDOMNode> dom = object ? Ref<IDOMNode>(object->DOMNode()) : node->UnderlyingNode();
+            InsertChildIntoDOM(list, indexOrName.AsInteger(), dom.get());
+            if (object)
+                object->AttachToParent(this);
+            else if (auto internals = Query<IXMLNodeInternals>(node))
                 internals->AttachToParent(this);
             break;
         }
@@ -1272,6 +1321,16 @@ void TXMLNode::ChildListChanged(IXMLNodeList* list, TNodeListOperation operation
     }
     if (!before)
         PassToHostedNodes(false, operation, node, before, indexOrName);
+}
+
+void TXMLNode::InsertChildIntoDOM(IXMLNodeList* list, long long index, IDOMNode* child)
+{
+    // The list holds the DOM children one to one and has not changed yet: its count and
+    // entries cost nothing, where a DOM child list may count its chain.
+    if (index >= 0 && index < list->Count())
+        m_domNode->InsertBefore(child, list->At(static_cast<int>(index))->UnderlyingNode());
+    else
+        m_domNode->AppendChild(child);
 }
 
 void TXMLNode::AttributeListChanged(IXMLNodeList* list, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)

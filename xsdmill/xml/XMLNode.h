@@ -108,8 +108,16 @@ public:
     void AttachToParent(TXMLNode* parent) override;
 
     // The handlers the lists report to (the list change protocol). The child-list handler
-    // may be overridden; a derived class calls the inherited one.
+    // may be overridden; a derived class calls the inherited one, and says in its constructor
+    // that it hears its own reports (HearOwnChildReports).
     virtual void ChildListChanged(IXMLNodeList* list, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName);
+    // Whether the insertion of a formatting text into the child list concerns nobody but this
+    // node and its document: the node hears its child list as a plain node does, and no node
+    // hosted on it hears a text's reports. The list then takes the text in without the two
+    // reports (TXMLNodeList::InsertFormattingNode), and this node is told as the reports
+    // would have told it: FormattingNodeInserting before, NotifyNodeChange after.
+    bool TakesFormattingNodesAlone() const;
+    void FormattingNodeInserting(TXMLNodeList* list, int index, TXMLNode& text);
     void AttributeListChanged(IXMLNodeList* list, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName);
     // Tells the document first, then refuses the change of a read-only node in the before phase.
     virtual void NotifyNodeChange(TNodeChange change, bool before);
@@ -168,6 +176,12 @@ protected:
     // One that does nothing in the before phase but refuse the change while it is read-only
     // clears `beforeAlsoWhenWritable`: it then hears that phase only while it is read-only.
     void HearHostChildReports(bool beforeAlsoWhenWritable = true);
+    // Whether a hosted node that hears its host's child reports hears those of a text, CDATA
+    // section or comment too (it does unless it says otherwise); while it is read-only it
+    // hears their before phase all the same.
+    void HearHostTextReports(bool hears);
+    // Said by a derived class that overrides ChildListChanged.
+    void HearOwnChildReports();
     Variant MissingAttributeValue();
     // The name with the prefix declared for the namespace, when the document prefixes names.
     WideString PrefixedName(const WideString& name, const WideString& namespaceURI);
@@ -187,6 +201,9 @@ private:
     NodeClassTable& OwnChildClasses();
     const NodeClass* ChildClassFor(IDOMNode* node);
     void DetachSelf();
+    // Inserts the DOM node of a new child at `index` of the child list, which has not taken
+    // it in yet.
+    void InsertChildIntoDOM(IXMLNodeList* list, long long index, IDOMNode* child);
     void SetParentLink(TXMLNode* parent);
     // What NewChildNode and NewAttributeNode make, as the node objects they are.
     Ref<TXMLNode> WrapChild(IDOMNode* node);
@@ -236,6 +253,10 @@ extern const NodeClass TXMLNodeClass;
 
 // Creates a node object of the class and runs its AfterCreate hook.
 Ref<TXMLNode> CreateNodeObject(const NodeClass* nodeClass, NodeCreation creation);
+
+// A node object of the plain class, made without going through its factory: the class runs
+// nothing after creation.
+Ref<TXMLNode> CreatePlainNodeObject(NodeCreation creation);
 
 // The node object behind an interface of this layer, or null.
 inline TXMLNode* NodeObject(IXMLNode* node) { return CachedDynamicCast<TXMLNode>(node); }

@@ -11,6 +11,7 @@ const NodeClass TXMLNodeCollectionClass { "TXMLNodeCollection", &TXMLNodeClass, 
 TXMLNodeCollection::TXMLNodeCollection(const NodeCreation& creation)
     : TXMLNode(creation)
 {
+    HearOwnChildReports();
 }
 
 TXMLNodeCollection::~TXMLNodeCollection()
@@ -33,19 +34,47 @@ void TXMLNodeCollection::HostChildListChanged(TNodeListOperation operation, Ref<
     MaintainItemList(operation, node, before, indexOrName);
 }
 
+// Texts, CDATA sections and comments have no local name: they are items only of a collection
+// whose item tag is empty. Most reports a collection hears are of the formatting texts.
+static bool HasNoLocalName(TNodeKind kind)
+{
+    return kind == TNodeKind::Text || kind == TNodeKind::CDATASection || kind == TNodeKind::Comment;
+}
+
 bool TXMLNodeCollection::IsItem(IXMLNode* node)
 {
-    return node && m_itemInterface.IsSupportedBy(node) && node->LocalPart() == m_itemTag;
+    if (!node || (!m_itemTag.empty() && HasNoLocalName(node->Kind())))
+        return false;
+    return m_itemInterface.IsSupportedBy(node) && node->LocalPart() == m_itemTag;
 }
 
 static void SetCollectionOf(IXMLNode* node, TXMLNodeCollection* collection)
 {
-    if (auto internals = Query<IXMLNodeInternals>(node))
+    if (auto* object = NodeObject(node))
+        object->SetOwningCollection(collection);
+    else if (auto internals = Query<IXMLNodeInternals>(node))
         internals->SetOwningCollection(collection);
+}
+
+void TXMLNodeCollection::SetItemTag(const WideString& tag)
+{
+    m_itemTag = tag;
+    NoteWhetherTextsMatter();
+}
+
+void TXMLNodeCollection::NoteWhetherTextsMatter()
+{
+    // A text inserted into a child list that is the item list makes the item list separate;
+    // otherwise a text is never an item, nor in the item list, unless the tag is empty.
+    HearHostTextReports(m_itemTag.empty() || ItemListIsChildList());
 }
 
 void TXMLNodeCollection::BuildItemList(bool checkWhetherAllAreItems)
 {
+    struct NoteAfterwards {
+        TXMLNodeCollection& collection;
+        ~NoteAfterwards() { collection.NoteWhetherTextsMatter(); }
+    } note { *this };
     auto children = m_viewedList;
     if (!children) {
         m_itemList = nullptr;

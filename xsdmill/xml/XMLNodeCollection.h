@@ -28,7 +28,7 @@ public:
     const InterfaceId& ItemInterface() const { return m_itemInterface; }
     void SetItemInterface(const InterfaceId& itemInterface) { m_itemInterface = itemInterface; }
     const WideString& ItemTag() const { return m_itemTag; }
-    void SetItemTag(const WideString& tag) { m_itemTag = tag; }
+    void SetItemTag(const WideString& tag);
     const WideString& ItemNamespace() const { return m_itemNamespace; }
     void SetItemNamespace(const WideString& namespaceURI) { m_itemNamespace = namespaceURI; }
 
@@ -45,6 +45,8 @@ protected:
 private:
     void BuildItemList(bool checkWhetherAllAreItems);
     bool ItemListIsChildList() const { return m_itemList && m_itemList == m_viewedList; }
+    // After the item list or the item tag changed: whether the host's reports of texts matter.
+    void NoteWhetherTextsMatter();
 
     InterfaceId m_itemInterface;
     WideString m_itemTag;

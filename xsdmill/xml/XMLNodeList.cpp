@@ -302,6 +302,12 @@ int TXMLNodeList::InsertReported(int index, IXMLNode* node)
         throw EInterfaceNotSupported();
     if (m_shared)
         throw EXMLDocError(XMLMessages::AttributesNotSupported);
+    if (m_role == Role::Items) {
+        // A separate item list reports to nobody.
+        size_t position = index == -1 ? Size() : static_cast<size_t>(index);
+        InsertItem(position, Ref<TXMLNode>(given));
+        return static_cast<int>(position);
+    }
     Ref<IXMLNode> item(node);
     Report(nloInsert, item, true, Variant(index));
     Ref<TXMLNode> object(item.get() == node ? given : NodeObject(item));
@@ -321,6 +327,22 @@ int TXMLNodeList::InsertReported(int index, IXMLNode* node)
     return position;
 }
 
+int TXMLNodeList::InsertFormattingNode(int index, Ref<TXMLNode> text)
+{
+    auto* owner = m_owner;
+    if (!owner->TakesFormattingNodesAlone())
+        return InsertReported(index, text.get());
+    if (index < -1 || index > Count())
+        throw EListError(index);
+    // What the two reports would do where nobody else hears them.
+    owner->FormattingNodeInserting(this, index, *text);
+    int position = index == -1 ? Count() : index;
+    InsertItem(static_cast<size_t>(position), text);
+    owner->ListInserted(this, text.get());
+    owner->NotifyNodeChange(ncChildInserted, false);
+    return position;
+}
+
 bool TXMLNodeList::ShouldIndent(IXMLNode* node)
 {
     // Only lists that write to the DOM are indented: a separate item list never is.
@@ -336,7 +358,7 @@ bool TXMLNodeList::ShouldIndent(IXMLNode* node)
     return kind != TNodeKind::Attribute && kind != TNodeKind::Text;
 }
 
-Ref<IXMLNode> TXMLNodeList::NewFormattingNode(bool lineBreak, int indents)
+Ref<TXMLNode> TXMLNodeList::NewFormattingNode(bool lineBreak, int indents)
 {
     auto* document = m_owner->DocumentObject();
     // Made by the owner's own DOM document, which stays right for nodes held beyond a reload.
@@ -344,7 +366,7 @@ Ref<IXMLNode> TXMLNodeList::NewFormattingNode(bool lineBreak, int indents)
     NodeCreation creation;
     creation.domNode = dom.get();
     creation.document = document;
-    return CreateNodeObject(&TXMLNodeClass, creation);
+    return CreatePlainNodeObject(creation);
 }
 
 int TXMLNodeList::InsertAt(int index, IXMLNode* node)
@@ -361,11 +383,11 @@ int TXMLNodeList::InsertAt(int index, IXMLNode* node)
     Ref<IXMLNode> item(node);
     int parentDepth = owner->ParentObject()->Depth();
     if (Count() == 0)
-        InsertReported(-1, NewFormattingNode(true, parentDepth));
+        InsertFormattingNode(-1, NewFormattingNode(true, parentDepth));
     if (index == -1)
-        InsertReported(-1, NewFormattingNode(false, 1));
+        InsertFormattingNode(-1, NewFormattingNode(false, 1));
     int position = InsertReported(index, item);
-    InsertReported(position + 1, NewFormattingNode(true, index == -1 ? parentDepth : owner->Depth()));
+    InsertFormattingNode(position + 1, NewFormattingNode(true, index == -1 ? parentDepth : owner->Depth()));
     return position;
 }
 

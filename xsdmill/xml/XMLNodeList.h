@@ -112,8 +112,11 @@ private:
     void Report(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName);
     // The change protocol without indentation.
     int InsertReported(int index, IXMLNode* node);
+    // The protocol for a formatting text, which no collection takes as an item: without the
+    // reports when only the owner and its document hear of it.
+    int InsertFormattingNode(int index, Ref<TXMLNode> text);
     bool ShouldIndent(IXMLNode* node);
-    Ref<IXMLNode> NewFormattingNode(bool lineBreak, int indents);
+    Ref<TXMLNode> NewFormattingNode(bool lineBreak, int indents);
 
     // Items before m_head are empty slots left by removals at the front, so that emptying a
     // list from its front stays linear.

@@ -17,7 +17,7 @@ GroupShape ScanGroup(std::string_view text)
     std::string_view rest = TextAfter(text, "(");
     int depth = 0;
     while (!rest.empty()) {
-        size_t found = rest.find_first_of("()|,");
+        size_t found = FindFirstOf(rest, "()|,");
         if (found == std::string_view::npos)
             break;
         char c = rest[found];
@@ -217,7 +217,7 @@ void TDTDImportTranslator::Mapping::TranslateGroup(IXMLComplexTypeDef* type, IXM
     content = TextAfter(content, "(");
     int references = 0;
     while (!content.empty()) {
-        size_t found = content.find_first_of("()|,");
+        size_t found = FindFirstOf(content, "()|,");
         if (found != std::string_view::npos && content[found] == '(') {
             content.remove_prefix(found);
             if (compositor)

@@ -106,17 +106,20 @@ void ParameterEntities::CheckSize(size_t size) const
         throw Exception(Format(DTDMessages::TextTooLarge, WideFromNarrow(m_sourceName), m_limits.maxTextSize));
 }
 
-// Visits only the "%" positions; the search for the ";" that ends a reference only moves forward,
-// so the text is read once however many entities there are.
+// Visits only the "%" positions; the searches for the next "%" and for the ";" that ends a
+// reference only move forward (a "%" found beyond a kept span is not searched for again after
+// it), so the text is read once however many entities and kept spans there are.
 bool ParameterEntities::AppendExpanded(std::string_view text, std::span<const KeptSpan> kept, NarrowString& out) const
 {
     bool changed = false;
     size_t position = 0;
     size_t semicolon = 0;
+    size_t percent = text.find('%');
     auto next = kept.begin();
     for (;;) {
         size_t keptAt = next == kept.end() ? text.size() : size_t(next->text.data() - text.data());
-        size_t percent = text.find('%', position);
+        if (percent != std::string_view::npos && percent < position)
+            percent = text.find('%', position);
         if (percent == std::string_view::npos || percent >= keptAt) {
             out.append(text.substr(position, keptAt - position));
             if (next == kept.end())

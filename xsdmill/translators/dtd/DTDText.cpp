@@ -15,8 +15,11 @@ void VisitLines(std::string_view bytes, Visitor&& line)
     bytes = bytes.substr(0, bytes.find('\0'));
     size_t start = 0;
     while (start < bytes.size()) {
-        size_t end = bytes.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
+        // A plain scan: find_first_of asks memchr about the two line ends for every byte.
+        size_t end = start;
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
+        if (end == bytes.size()) {
             line(bytes.substr(start));
             return;
         }
@@ -156,15 +159,15 @@ std::string_view QuotedValue(std::string_view text)
 
 NameAndRest SplitDeclaration(std::string_view text)
 {
+    // Cleaned once: the text is trimmed and its only white space is spaces, so the name (up to
+    // the first space, "#" or "(") needs no cleaning, nor the rest but for the spaces after a
+    // name that a space ends.
     NarrowString cleaned = CleanText(text);
-    size_t position = cleaned.find_first_of(" #(");
-    char delimiter = position == NarrowString::npos ? ' ' : cleaned[position];
-    auto [head, rest] = SplitAtFirst(cleaned, std::string_view(&delimiter, 1));
-    NameAndRest result { CleanText(head), {} };
-    if (delimiter == ' ')
-        result.rest = CleanText(rest);
-    else
-        result.rest = CleanText(delimiter + NarrowString(rest));
+    size_t position = FindFirstOf(cleaned, " #(");
+    if (position == NarrowString::npos)
+        return { std::move(cleaned), {} };
+    size_t restStart = cleaned[position] == ' ' ? cleaned.find_first_not_of(' ', position) : position;
+    NameAndRest result { cleaned.substr(0, position), cleaned.substr(restStart) };
     return result;
 }
 

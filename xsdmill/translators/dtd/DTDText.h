@@ -19,6 +19,19 @@ constexpr bool IsDTDWhiteSpace(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// The first position of any of the few characters of `set`, as find_first_of answers it, by a
+// plain scan: find_first_of asks memchr about the set for every character of the text.
+constexpr size_t FindFirstOf(std::string_view text, std::string_view set, size_t from = 0)
+{
+    for (size_t i = from; i < text.size(); ++i) {
+        for (char c : set) {
+            if (text[i] == c)
+                return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
 // The lines of a text: a line ends at CR LF, a lone CR or a lone LF; a NUL ends the text. A last
 // line without a line end is still a line.
 TextList SplitLines(std::string_view bytes);
