@@ -1,5 +1,7 @@
 #include "xsdmill/xml/NodeObjectArena.h"
 
+#include "xsdmill/base/HugePageChunk.h"
+
 #include <algorithm>
 #include <new>
 
@@ -18,7 +20,7 @@ thread_local NodeObjectArena* t_currentArena = nullptr;
 // pointer alignment, which blocks of whole pointers keep.
 constexpr size_t HeaderSize = sizeof(void*);
 constexpr size_t Granule = sizeof(void*);
-constexpr size_t LargestChunk = 2 * 1024 * 1024;
+constexpr size_t LargestChunk = HugePageSize;
 
 size_t RoundUp(size_t size)
 {
@@ -45,8 +47,12 @@ NodeAllocationScope::~NodeAllocationScope()
 
 NodeObjectArena::~NodeObjectArena()
 {
-    for (void* chunk : m_chunks)
-        ::operator delete(chunk);
+    for (const Chunk& chunk : m_chunks) {
+        if (chunk.mapped)
+            UnmapHugePageChunk(chunk.memory, chunk.size);
+        else
+            ::operator delete(chunk.memory);
+    }
 }
 
 void NodeObjectArena::Close(NodeObjectArena* arena)
@@ -89,8 +95,12 @@ void* NodeObjectArena::CarveFromNewChunk(size_t size)
     // Chunks grow with the document, so that a small one stays small.
     size_t chunkSize = std::max(m_chunkSize, size);
     m_chunkSize = std::min(m_chunkSize * 2, LargestChunk);
-    m_chunks.push_back(::operator new(chunkSize));
-    m_next = static_cast<char*>(m_chunks.back());
+    // Once chunks are as large as a huge page, they are mapped as one: the objects of a large
+    // document then cost a fault per chunk, not one per page.
+    m_chunks.reserve(m_chunks.size() + 1);
+    void* mapped = chunkSize == LargestChunk ? MapHugePageChunk(chunkSize) : nullptr;
+    m_chunks.push_back({ mapped ? mapped : ::operator new(chunkSize), chunkSize, mapped != nullptr });
+    m_next = static_cast<char*>(m_chunks.back().memory);
     m_end = m_next + chunkSize;
     void* block = m_next;
     m_next += size;

@@ -54,7 +54,13 @@ private:
     static constexpr size_t SmallSizes = 64;
     FreeBlock* m_smallFree[SmallSizes] {};
 
-    std::vector<void*> m_chunks;
+    struct Chunk {
+        void* memory;
+        size_t size;
+        // Mapped in huge pages rather than taken from the heap.
+        bool mapped;
+    };
+    std::vector<Chunk> m_chunks;
     char* m_next { nullptr };
     char* m_end { nullptr };
     size_t m_chunkSize { 64 * 1024 };

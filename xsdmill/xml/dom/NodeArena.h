@@ -52,7 +52,6 @@ private:
 
     static constexpr size_t Granule = 8;
     static constexpr size_t LargestPooled = 512;
-    static constexpr size_t HugePage = 2 * 1024 * 1024;
     static constexpr size_t HugeChunk = 4 * 1024 * 1024;
     static size_t Rounded(size_t size) { return (size + Granule - 1) & ~(Granule - 1); }
 
