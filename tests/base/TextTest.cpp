@@ -24,6 +24,28 @@ TEST(Text, InvalidUtf8AndLoneSurrogatesBecomeReplacementCharacters)
     EXPECT_EQ(Utf8FromWide(WideString(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }
 
+// Plain ASCII is widened byte for byte; a byte of a multibyte or stateful encoding anywhere in
+// the text sends all of it through the code page.
+TEST(Text, AsciiWidensByteForByteAndTheRestThroughTheCodePage)
+{
+    struct Case {
+        std::string_view narrow;
+        WideStringView wide;
+    };
+    const Case cases[] = {
+        { "", u"" },
+        { "para\t-1.x\r\n", u"para\t-1.x\r\n" },
+        { std::string_view("a\0b", 3), WideStringView(u"a\0b", 3) },
+        { "\x7F~", u"\x7F~" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WideFromNarrow(c.narrow), c.wide) << c.narrow;
+    EXPECT_TRUE(WidensByteForByte("plain-name_1"));
+    EXPECT_FALSE(WidensByteForByte("\x1B$B"));
+    EXPECT_FALSE(WidensByteForByte("a\x0E"));
+    EXPECT_FALSE(WidensByteForByte("\x80"));
+}
+
 #ifndef _WIN32
 TEST(Text, CodePageOfTheCLocaleIsUtf8)
 {

@@ -93,6 +93,18 @@ std::string Utf8FromWide(WideStringView text)
     return out;
 }
 
+bool WidensByteForByte(std::string_view text)
+{
+    // Shift out, shift in and escape.
+    constexpr unsigned shiftBytes = 1u << 0x0E | 1u << 0x0F | 1u << 0x1B;
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 || (byte < 0x20 && (shiftBytes >> byte & 1)))
+            return false;
+    }
+    return true;
+}
+
 WideString WideFromAscii(std::string_view text)
 {
     return WideString(text.begin(), text.end());
