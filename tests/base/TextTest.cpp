@@ -17,6 +17,31 @@ TEST(Text, Utf8RoundTripsEveryPlane)
     EXPECT_EQ(WideFromUtf8(Utf8FromWide(text)), text);
 }
 
+// ASCII goes over in blocks: a character outside it at each place around a block's edges,
+// a pair of surrogates split by one, and a lone surrogate at the end.
+TEST(Text, Utf8OfLongTextsAroundTheBlocksOfAscii)
+{
+    struct Case {
+        size_t at;
+        WideStringView character;
+        size_t bytes;
+    };
+    const Case cases[] = {
+        { 0, u"\u00E9", 2 }, { 15, u"\u00E9", 2 }, { 16, u"\u4E2D", 3 }, { 31, u"\u4E2D", 3 },
+        { 15, u"\U0001F600", 4 }, { 38, u"\U0001F600", 4 },
+    };
+    for (const auto& c : cases) {
+        WideString text(40, u'x');
+        text.replace(c.at, c.character.size(), c.character);
+        std::string utf8 = Utf8FromWide(text);
+        EXPECT_EQ(utf8.size(), 40 - c.character.size() + c.bytes) << c.at;
+        EXPECT_EQ(WideFromUtf8(utf8), text) << c.at;
+    }
+    WideString loneAtEnd(33, u'x');
+    loneAtEnd.back() = char16_t(0xDBFF);
+    EXPECT_EQ(Utf8FromWide(loneAtEnd), std::string(32, 'x') + "\xEF\xBF\xBD");
+}
+
 TEST(Text, InvalidUtf8AndLoneSurrogatesBecomeReplacementCharacters)
 {
     EXPECT_EQ(WideFromUtf8("a\xFF" "b\xC3"), u"a\uFFFDb\uFFFD");
