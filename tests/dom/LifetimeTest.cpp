@@ -99,6 +99,47 @@ TEST_F(LifetimeTest, MovedNodesChangeWhichDocumentTheyKeepAlive)
     EXPECT_EQ(moved->OwnerDocument()->DocumentElement()->TagName(), u"m");
 }
 
+TEST_F(LifetimeTest, ADocumentLetGoWholeFreesEveryKindOfNode)
+{
+    // Nodes of every kind a load makes, with what they hold outside the arena: a declaration's
+    // text, a slot index, the maps of a document type, child lists asked for.
+    WideString attributes;
+    for (int i = 0; i < 40; ++i)
+        attributes += u" a" + WideFromUtf8(std::to_string(i)) + u"=\"" + WideFromUtf8(std::to_string(i)) + u"\"";
+    auto document = Parse(u"<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e \"x\"><!NOTATION n SYSTEM \"n\">"
+                          u"<!ENTITY u SYSTEM \"u.bin\" NDATA n><!ATTLIST r d CDATA \"1\">]>"
+                          u"<r" + attributes + u"><!--c--><?p d?><![CDATA[<>]]>t&e;<s>&amp;</s></r>");
+    auto root = document->DocumentElement();
+    EXPECT_EQ(root->GetAttribute(u"a39"), u"39");
+    EXPECT_EQ(root->GetAttribute(u"d"), u"1");
+    EXPECT_EQ(document->Doctype()->Entities()->Length(), 2);
+    EXPECT_EQ(document->Doctype()->Notations()->Length(), 1);
+    EXPECT_GT(root->ChildNodes()->Length(), 3);
+    EXPECT_EQ(document->ChildNodes()->Length(), 3);
+    EXPECT_EQ(root->LastChild()->ChildNodes()->Length(), 1);
+    root = nullptr;
+    document = nullptr;
+}
+
+TEST_F(LifetimeTest, AMovedNodeKeepsItsChildList)
+{
+    auto target = NewDocument();
+    Ref<IDOMNodeList> children;
+    {
+        auto source = Parse(u"<s><m><a/><b/></m></s>");
+        auto moved = source->DocumentElement()->FirstChild();
+        children = moved->ChildNodes();
+        EXPECT_EQ(children->Length(), 2);
+        target->AppendChild(moved);
+        EXPECT_EQ(moved->ChildNodes().get(), children.get());
+    }
+    children->Item(0)->AppendChild(target->CreateElement(u"c"));
+    EXPECT_EQ(children->Item(1)->NodeName(), u"b");
+    EXPECT_EQ(XmlOf(target), u"<m><a><c/></a><b/></m>\r\n");
+    target = nullptr;
+    EXPECT_EQ(children->Length(), 2);
+}
+
 } // namespace
 } // namespace xsdmill::testing
 

@@ -144,6 +144,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReloadTest,
         ReloadCase { "fixedOutsideItsEnumeration", u"<!DOCTYPE r [<!ATTLIST r a (x|y) #FIXED \"x;\">]><r/>", u"x;" }),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct RunCase {
+    const char* name;
+    const char16_t* text;
+    const char16_t* attribute;
+    const char* saved;
+};
+
+class RunTest : public SerializerTest, public ::testing::WithParamInterface<RunCase> { };
+
+// The writer copies runs of characters that need no escape, and encodes UTF-8 from runs of
+// ASCII: what falls at the edges of the runs and of a vector's sixteen units comes out as
+// one character at a time would.
+TEST_P(RunTest, WritesTheSameAsCharacterByCharacter)
+{
+    auto document = NewDocument();
+    auto element = document->CreateElement(u"r");
+    element->SetAttribute(u"a", GetParam().attribute);
+    element->AppendChild(document->CreateTextNode(GetParam().text));
+    document->AppendChild(element);
+    EXPECT_EQ(Saved(document), std::string("<r a=\"") + GetParam().saved + "</r>\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunTest,
+    ::testing::Values(RunCase { "markupAtTheEdges", u"&aaaaaaaaaaaaaaaaaaaa<bbbbbbbbbbbbbbbbb>", u"\"x\ty\n",
+                          "&quot;x&#9;y&#10;\">&amp;aaaaaaaaaaaaaaaaaaaa&lt;bbbbbbbbbbbbbbbbb&gt;" },
+        RunCase { "latin1InsideAscii", u"x\u00e9yyyyyyyyyyyyyyyyy\u00ff", u"\u00e9\"", "\xC3\xA9&quot;\">x\xC3\xA9yyyyyyyyyyyyyyyyy\xC3\xBF" },
+        RunCase { "wideWithPairs", u"abcdefghijklmnop\u20AC<\U0001F600qrstuvwxyzabcdefgh&", u"\u20AC\tz",
+                  "\xE2\x82\xAC&#9;z\">abcdefghijklmnop\xE2\x82\xAC&lt;\xF0\x9F\x98\x80qrstuvwxyzabcdefgh&amp;" },
+        RunCase { "loneHalfBeforeAscii", u"a\xD800" u"bcdefghijklmnopqrstu", u"", "\">a\xEF\xBF\xBD" "bcdefghijklmnopqrstu" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class EncodingRoundTripTest : public SerializerTest, public ::testing::WithParamInterface<const char16_t*> { };
 
 TEST_P(EncodingRoundTripTest, SavedBytesLoadBackToTheSameDocument)

@@ -24,6 +24,10 @@ public:
 
     // Hands back the kept list, if any, and keeps `list` instead; an unkept list is forgotten.
     Ref<TXMLNodeList> Exchange(Ref<TXMLNodeList> list);
+    // Keeps `list` in a slot that holds nothing.
+    void Keep(Ref<TXMLNodeList> list);
+    // Hands back the kept list, which the slot no longer holds.
+    Ref<TXMLNodeList> TakeKept();
     void SetUnkept(TXMLNodeList* list) { m_bits = reinterpret_cast<uintptr_t>(list) | UnkeptBit; }
     void ForgetUnkept()
     {

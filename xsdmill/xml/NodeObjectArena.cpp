@@ -68,27 +68,36 @@ NodeObjectArena::FreeBlock*& NodeObjectArena::LargeFreeListOf(size_t size)
     return sizeClass->free;
 }
 
-void* NodeObjectArena::Carve(size_t size)
+inline void* NodeObjectArena::Carve(size_t size)
 {
+    // Most blocks come from a free list or the current chunk: that path stays short, and
+    // the rest out of line.
     FreeBlock*& free = FreeListOf(size);
     if (FreeBlock* block = free) {
         free = block->next;
         return block;
     }
-    if (static_cast<size_t>(m_end - m_next) < size) {
-        // Chunks grow with the document, so that a small one stays small.
-        size_t chunkSize = std::max(m_chunkSize, size);
-        m_chunkSize = std::min(m_chunkSize * 2, LargestChunk);
-        m_chunks.push_back(::operator new(chunkSize));
-        m_next = static_cast<char*>(m_chunks.back());
-        m_end = m_next + chunkSize;
-    }
+    if (static_cast<size_t>(m_end - m_next) < size)
+        return CarveFromNewChunk(size);
     void* block = m_next;
     m_next += size;
     return block;
 }
 
-void NodeObjectArena::Give(void* block, size_t size)
+void* NodeObjectArena::CarveFromNewChunk(size_t size)
+{
+    // Chunks grow with the document, so that a small one stays small.
+    size_t chunkSize = std::max(m_chunkSize, size);
+    m_chunkSize = std::min(m_chunkSize * 2, LargestChunk);
+    m_chunks.push_back(::operator new(chunkSize));
+    m_next = static_cast<char*>(m_chunks.back());
+    m_end = m_next + chunkSize;
+    void* block = m_next;
+    m_next += size;
+    return block;
+}
+
+inline void NodeObjectArena::Give(void* block, size_t size)
 {
     FreeBlock*& free = FreeListOf(size);
     auto* freed = static_cast<FreeBlock*>(block);
@@ -100,11 +109,19 @@ void* NodeObjectArena::Allocate(size_t size)
 {
     size_t total = HeaderSize + RoundUp(size);
     NodeObjectArena* arena = t_currentArena;
-    char* block = static_cast<char*>(arena ? arena->Carve(total) : ::operator new(total));
-    if (arena)
-        ++arena->m_live;
+    if (!arena)
+        return AllocateOnHeap(total);
+    char* block = static_cast<char*>(arena->Carve(total));
+    ++arena->m_live;
     void* object = block + HeaderSize;
     HeaderOf(object) = arena;
+    return object;
+}
+
+void* NodeObjectArena::AllocateOnHeap(size_t total)
+{
+    void* object = static_cast<char*>(::operator new(total)) + HeaderSize;
+    HeaderOf(object) = nullptr;
     return object;
 }
 
@@ -120,7 +137,12 @@ void NodeObjectArena::Free(void* object, size_t size)
     }
     arena->Give(block, HeaderSize + RoundUp(size));
     if (--arena->m_live == 0 && arena->m_closed)
-        delete arena;
+        Destroy(arena);
+}
+
+void NodeObjectArena::Destroy(NodeObjectArena* arena)
+{
+    delete arena;
 }
 
 } // namespace xsdmill

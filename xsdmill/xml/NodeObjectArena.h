@@ -33,6 +33,10 @@ private:
     ~NodeObjectArena();
     void* Carve(size_t size);
     void Give(void* block, size_t size);
+    // The rare paths of Allocate and Free, kept out of line so that the common ones stay short.
+    [[gnu::noinline]] void* CarveFromNewChunk(size_t size);
+    [[gnu::noinline]] static void* AllocateOnHeap(size_t total);
+    [[gnu::noinline]] static void Destroy(NodeObjectArena* arena);
 
     struct FreeBlock {
         FreeBlock* next;

@@ -34,6 +34,19 @@ Ref<TXMLNodeList> NodeListSlot::Exchange(Ref<TXMLNodeList> list)
     return former;
 }
 
+void NodeListSlot::Keep(Ref<TXMLNodeList> list)
+{
+    m_bits = reinterpret_cast<uintptr_t>(list.leak());
+}
+
+Ref<TXMLNodeList> NodeListSlot::TakeKept()
+{
+    TXMLNodeList* kept = Kept();
+    if (kept)
+        m_bits = 0;
+    return Ref<TXMLNodeList>::Adopt(kept);
+}
+
 struct TXMLNode::Extras {
     // Made with most node objects of the schema model: from the same arena as they are.
     static void* operator new(size_t size) { return NodeObjectArena::Allocate(size); }
@@ -158,17 +171,9 @@ Ref<TXMLNode> CreatePlainNodeObject(NodeCreation creation)
 {
     creation.nodeClass = &TXMLNodeClass;
     NodeAllocationScope scope(creation.document ? creation.document->NodeArena() : nullptr);
-    return MakeRef<TXMLNode>(creation);
-}
-
-void* TXMLNode::operator new(size_t size)
-{
-    return NodeObjectArena::Allocate(size);
-}
-
-void TXMLNode::operator delete(void* object, size_t size)
-{
-    NodeObjectArena::Free(object, size);
+    auto node = MakeRef<TXMLNode>(creation);
+    node->m_knownPlain = true;
+    return node;
 }
 
 TXMLNode::TXMLNode(const NodeCreation& creation)
@@ -196,6 +201,21 @@ TXMLNode::TXMLNode(const NodeCreation& creation)
     if (m_parent && !m_parent->m_buildingChildren)
         HoldParent();
     m_isDocumentElement = creation.parent && m_nodeType == ELEMENT_NODE && creation.parent->m_nodeType == DOCUMENT_NODE;
+}
+
+TXMLNode::TXMLNode(TXMLNode& parent, IDOMNode* domNode)
+    : m_domNode(domNode)
+    , m_document(parent.m_document)
+    , m_parent(&parent)
+    , m_knownPlain(true)
+{
+    if (!domNode)
+        throw EXMLDocError(XMLMessages::DOMNodeRequired);
+    m_refCount.store(1, std::memory_order_relaxed);
+    m_nodeType = static_cast<int8_t>(domNode->NodeType());
+    if (!parent.m_buildingChildren)
+        HoldParent();
+    m_isDocumentElement = m_nodeType == ELEMENT_NODE && parent.m_nodeType == DOCUMENT_NODE;
 }
 
 TXMLNode::~TXMLNode()
@@ -268,11 +288,6 @@ void TXMLNode::SetParentLink(TXMLNode* parent)
         former->Release();
 }
 
-bool TXMLNode::KeepsEmptyLists() const
-{
-    return m_extras || typeid(*this) != typeid(TXMLNode);
-}
-
 void TXMLNode::ReleaseList(NodeListSlot& slot, Ref<TXMLNodeList> replacement)
 {
     m_standInSeenEmpty = false;
@@ -319,8 +334,12 @@ void TXMLNode::ChildListWalkedPast(TXMLNodeList* list)
     if (list != m_childList.Kept() || list->BatchDepth() != 0)
         return;
     bool noneKept = true;
-    for (size_t i = 0, count = list->Size(); i < count; ++i)
-        noneKept &= list->NodeAt(i)->DropListsNobodyHolds();
+    for (size_t i = 0, count = list->Size(); i < count; ++i) {
+        // Most items let go of their lists when the walk let go of them.
+        TXMLNode* item = list->NodeAt(i);
+        if (item->m_childList.Kept() || item->m_attributeList.Kept())
+            noneKept &= item->DropListsNobodyHolds();
+    }
     if (noneKept)
         list->ForgetItemsKeepLists();
 }
@@ -340,23 +359,47 @@ bool TXMLNode::IsDisposableCache(TXMLNodeList& list)
 
 bool TXMLNode::DropListsNobodyHolds()
 {
+    if (!m_childList.Kept() && !m_attributeList.Kept())
+        return true;
     // Derived nodes and nodes with extras keep their lists: their classes may rely on them.
     if (KeepsEmptyLists())
-        return !m_childList.Kept() && !m_attributeList.Kept();
+        return false;
     bool noneKept = true;
     if (auto* children = m_childList.Kept()) {
         if (IsDisposableCache(*children))
-            ReplaceChildList(nullptr);
+            DropDisposableList(m_childList);
         else
             noneKept = false;
     }
     if (auto* attributes = m_attributeList.Kept()) {
         if (IsDisposableCache(*attributes))
-            ReplaceAttributeList(nullptr);
+            DropDisposableList(m_attributeList);
         else
             noneKept = false;
     }
     return noneKept;
+}
+
+void TXMLNode::KeepBuiltList(NodeListSlot& slot, Ref<TXMLNodeList> list)
+{
+    // What ReplaceChildList does on a plain node: there is no hosted node to hand the list to,
+    // and usually nothing to let go.
+    NoteListKept();
+    // Building may have made children that asked for this node's lists.
+    if (slot.Kept() || slot.Unkept()) {
+        ReleaseList(slot, std::move(list));
+        return;
+    }
+    m_standInSeenEmpty = false;
+    slot.Keep(std::move(list));
+}
+
+void TXMLNode::DropDisposableList(NodeListSlot& slot)
+{
+    // What ReplaceChildList(nullptr) does, in one step: a plain node hosts nothing, and no item
+    // of a disposable list, nor the list, outlives it, so nothing comes to hold this node.
+    m_standInSeenEmpty = false;
+    slot.TakeKept();
 }
 
 TXMLNodeList* TXMLNode::KeptListOfStandIn() const
@@ -547,9 +590,12 @@ Ref<IXMLNodeList> TXMLNode::AttributeList()
             }
         }
     }
-    Ref<TXMLNodeList> list = BuildAttributeList();
-    if (list->Size() != 0 || KeepsEmptyLists()) {
+    // A plain node builds its list from the map it holds; another through the overridable hook.
+    Ref<TXMLNodeList> list = attributes ? BuildAttributeListFrom(attributes.get()) : BuildAttributeList();
+    if (KeepsEmptyLists()) {
         ReplaceAttributeList(list);
+    } else if (list->Size() != 0) {
+        KeepBuiltList(m_attributeList, list);
     } else {
         list->MarkUnkept();
         m_attributeList.SetUnkept(list.get());
@@ -568,8 +614,10 @@ Ref<IXMLNodeList> TXMLNode::ChildList()
     if (CannotHaveChildren(m_nodeType) && !KeepsEmptyLists())
         return Ref<IXMLNodeList>(&m_emptyList);
     Ref<TXMLNodeList> list = BuildChildList();
-    if (list->Size() != 0 || KeepsEmptyLists()) {
+    if (KeepsEmptyLists()) {
         ReplaceChildList(list);
+    } else if (list->Size() != 0) {
+        KeepBuiltList(m_childList, list);
     } else {
         list->MarkUnkept();
         m_childList.SetUnkept(list.get());
@@ -642,7 +690,7 @@ WideString TXMLNode::NamePrefix()
 
 WideString TXMLNode::ElementText()
 {
-    if (Kind() != TNodeKind::Element)
+    if (m_nodeType != ELEMENT_NODE)
         return m_domNode->NodeValue();
     // The usual element holds one text node: read it as found, without a second look.
     if (auto first = m_domNode->FirstChild(); first && first->NodeType() == TEXT_NODE && !first->NextSibling())
@@ -954,15 +1002,25 @@ Ref<TXMLNode> TXMLNode::WrapChild(IDOMNode* node)
 {
     if (auto* host = Host())
         return host->WrapChild(node);
-    auto* document = DocumentObject();
+    auto* document = m_document.get();
+    NodeAllocationScope scope(document ? document->NodeArena() : nullptr);
+    return WrapChildInScope(node, document);
+}
+
+Ref<TXMLNode> TXMLNode::WrapChildInScope(IDOMNode* node, TXMLDocument* document)
+{
     const NodeClass* nodeClass = document ? document->ClassForNode(node) : nullptr;
     if (!nodeClass && m_extras)
         nodeClass = ChildClassFor(node);
-    NodeCreation creation;
-    creation.domNode = node;
-    creation.parent = this;
-    creation.document = document;
-    return nodeClass ? CreateNodeObject(nodeClass, creation) : CreatePlainNodeObject(creation);
+    if (nodeClass) {
+        NodeCreation creation;
+        creation.domNode = node;
+        creation.parent = this;
+        creation.document = document;
+        return CreateNodeObject(nodeClass, creation);
+    }
+    // The plain constructor counts the reference it hands back.
+    return Ref<TXMLNode>::Adopt(new TXMLNode(*this, node));
 }
 
 Ref<IXMLNodeCollection> TXMLNode::CreateHostedCollection(const NodeClass* collectionClass, const InterfaceId& itemInterface, const WideString& itemTag, const WideString& itemNamespace)
@@ -1394,15 +1452,24 @@ void TXMLNode::ReplaceChildList(Ref<TXMLNodeList> list)
 
 Ref<TXMLNodeList> TXMLNode::BuildAttributeList()
 {
+    auto attributes = AttributeMapOf(m_domNode);
+    return BuildAttributeListFrom(attributes.get());
+}
+
+Ref<TXMLNodeList> TXMLNode::BuildAttributeListFrom(IDOMNamedNodeMap* attributes)
+{
     auto* document = DocumentObject();
     NodeAllocationScope scope(document ? document->NodeArena() : nullptr);
-    auto list = TXMLNodeList::Make(this, TXMLNodeList::Role::Attributes, WideString());
-    if (auto attributes = AttributeMapOf(m_domNode)) {
+    auto list = TXMLNodeList::MakeInScope(this, TXMLNodeList::Role::Attributes);
+    if (attributes) {
         int count = attributes->Length();
         list->Reserve(static_cast<size_t>(count));
+        NodeCreation creation;
+        creation.document = document;
         for (int i = 0; i < count; ++i) {
             auto attribute = attributes->Item(i);
-            list->AddWhileBuilding(WrapAttribute(attribute.get()));
+            creation.domNode = attribute.get();
+            list->AddWhileBuilding(CreatePlainNodeObject(creation));
         }
     }
     return list;
@@ -1413,7 +1480,7 @@ Ref<TXMLNodeList> TXMLNode::BuildChildList()
     auto* document = DocumentObject();
     NodeAllocationScope scope(document ? document->NodeArena() : nullptr);
     int nodeType = m_nodeType;
-    auto list = TXMLNodeList::Make(this, TXMLNodeList::Role::Children, WideString());
+    auto list = TXMLNodeList::MakeInScope(this, TXMLNodeList::Role::Children);
     // Not every DOM is asked cheaply: a node that can have no children is not asked at all.
     if (CannotHaveChildren(nodeType) || !m_domNode->HasChildNodes())
         return list;
@@ -1439,7 +1506,9 @@ Ref<TXMLNodeList> TXMLNode::BuildChildList()
     // Through the overridable hook, which a derived node may override to choose the class of
     // its children; a plain node's hook is WrapChild, called directly since it answers the
     // node object as it is.
-    bool plainHook = typeid(*this) == typeid(TXMLNode);
+    bool plainHook = m_knownPlain || typeid(*this) == typeid(TXMLNode);
+    // The scope above is the document's: a node that is not hosted makes its children in it.
+    bool inScope = !Host();
     // Into the list, which has the room by then.
     auto moveGathered = [&] {
         for (size_t i = 0; i < gathered.count; ++i)
@@ -1448,7 +1517,9 @@ Ref<TXMLNodeList> TXMLNode::BuildChildList()
     };
     auto add = [&](IDOMNode* child) {
         Ref<TXMLNode> object;
-        if (plainHook) {
+        if (plainHook && inScope) {
+            object = WrapChildInScope(child, document);
+        } else if (plainHook) {
             object = WrapChild(child);
         } else {
             Ref<IXMLNode> made = NewChildNode(child);

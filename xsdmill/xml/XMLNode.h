@@ -3,6 +3,7 @@
 #include "xsdmill/base/CachedCast.h"
 #include "xsdmill/xml/EmptyListStandIn.h"
 #include "xsdmill/xml/NodeListSlot.h"
+#include "xsdmill/xml/NodeObjectArena.h"
 #include "xsdmill/xml/WeakLink.h"
 #include "xsdmill/xml/XMLInterfaces.h"
 #include "xsdmill/xml/idom/Namespaces.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 namespace xsdmill {
@@ -35,8 +37,8 @@ public:
     ~TXMLNode() override;
 
     // Node objects live in their document's arena (NodeObjectArena.h).
-    static void* operator new(size_t size);
-    static void operator delete(void* object, size_t size);
+    static void* operator new(size_t size) { return NodeObjectArena::Allocate(size); }
+    static void operator delete(void* object, size_t size) { NodeObjectArena::Free(object, size); }
 
     virtual void AfterCreate() { }
 
@@ -192,6 +194,12 @@ protected:
     void ForEachHostedNode(Filter&& filter, Call&& call);
 
 private:
+    // Marks what it makes as known to be plain.
+    friend Ref<TXMLNode> CreatePlainNodeObject(NodeCreation creation);
+    // A plain child of `parent`, of its document, made without a class's factory; it starts
+    // with the one reference its maker adopts.
+    TXMLNode(TXMLNode& parent, IDOMNode* domNode);
+
     // What only some nodes have, kept apart so that the node objects of a large document
     // stay small.
     struct Extras;
@@ -208,11 +216,13 @@ private:
     // What NewChildNode and NewAttributeNode make, as the node objects they are.
     Ref<TXMLNode> WrapChild(IDOMNode* node);
     Ref<TXMLNode> WrapAttribute(IDOMNode* attribute);
+    // WrapChild of a node that is not hosted, in the allocation scope of its document.
+    Ref<TXMLNode> WrapChildInScope(IDOMNode* node, TXMLDocument* document);
     void HoldParent();
     // Whether an empty list is kept as the cache: always, except for plain nodes without
     // extras (hosted nodes, registered classes, handlers), whose empty lists are made when
     // asked for and kept only once filled.
-    bool KeepsEmptyLists() const;
+    bool KeepsEmptyLists() const { return m_extras || (!m_knownPlain && typeid(*this) != typeid(TXMLNode)); }
     // Lets go of a list this node kept: what outlives it holds this node from then on.
     void ReleaseList(NodeListSlot& slot, Ref<TXMLNodeList> replacement);
     // After the child classes changed: the children built so far may be of the wrong class.
@@ -220,6 +230,11 @@ private:
     // Drops the lists this node keeps whose items only the list holds and carry nothing but
     // what the DOM has; answers whether it keeps none from then on.
     bool DropListsNobodyHolds();
+    Ref<TXMLNodeList> BuildAttributeListFrom(IDOMNamedNodeMap* attributes);
+    // Keeps a list just built for a plain node that keeps none in the slot.
+    void KeepBuiltList(NodeListSlot& slot, Ref<TXMLNodeList> list);
+    // Lets go of a kept list that IsDisposableCache accepted.
+    void DropDisposableList(NodeListSlot& slot);
     // Tells the parent's kept child list that this node, one of its items, keeps a list.
     void NoteListKept();
     static bool IsDisposableCache(TXMLNodeList& list);
@@ -247,6 +262,8 @@ private:
     // Set when the stand-in was answered for a DOM node found without the items; cleared when
     // a list is let go, as it is when the node changes.
     bool m_standInSeenEmpty { false };
+    // Set when the node was made as a plain TXMLNode, so that its class need not be looked up.
+    bool m_knownPlain { false };
 };
 
 extern const NodeClass TXMLNodeClass;

@@ -17,6 +17,13 @@ TXMLNodeList::TXMLNodeList(TXMLNode* owner, Role role, WideString defaultNamespa
 {
 }
 
+TXMLNodeList::TXMLNodeList(TXMLNode* owner, Role role)
+    : m_owner(owner)
+    , m_role(role)
+    , m_ownerNamespaceUnread(role == Role::Children && owner)
+{
+}
+
 const WideString& TXMLNodeList::DefaultNamespace() const
 {
     static const WideString none;
@@ -40,14 +47,9 @@ Ref<TXMLNodeList> TXMLNodeList::Make(TXMLNode* owner, Role role, WideString defa
     return MakeRef<TXMLNodeList>(owner, role, std::move(defaultNamespace));
 }
 
-void* TXMLNodeList::operator new(size_t size)
+Ref<TXMLNodeList> TXMLNodeList::MakeInScope(TXMLNode* owner, Role role)
 {
-    return NodeObjectArena::Allocate(size);
-}
-
-void TXMLNodeList::operator delete(void* object, size_t size)
-{
-    NodeObjectArena::Free(object, size);
+    return MakeRef<TXMLNodeList>(owner, role);
 }
 
 TXMLNodeList::~TXMLNodeList()

@@ -26,12 +26,16 @@ public:
     // A child list's default namespace is its owner's, read when first needed (or when the
     // owner goes): `defaultNamespace` is that of the other roles.
     TXMLNodeList(TXMLNode* owner, Role role, WideString defaultNamespace);
+    TXMLNodeList(TXMLNode* owner, Role role);
     ~TXMLNodeList() override;
 
     // A list of `owner`, made in the arena of the owner's document.
     static Ref<TXMLNodeList> Make(TXMLNode* owner, Role role, WideString defaultNamespace);
-    static void* operator new(size_t size);
-    static void operator delete(void* object, size_t size);
+    // A list of `owner` without a default namespace of its own, made in the current allocation
+    // scope (NodeObjectArena.h), which is the arena of the owner's document.
+    static Ref<TXMLNodeList> MakeInScope(TXMLNode* owner, Role role);
+    static void* operator new(size_t size) { return NodeObjectArena::Allocate(size); }
+    static void operator delete(void* object, size_t size) { NodeObjectArena::Free(object, size); }
 
     // The attribute list of every node that can hold no attributes (text, CDATA sections,
     // comments, attributes): always empty, shared by all of them and never freed. An

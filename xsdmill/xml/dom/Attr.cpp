@@ -5,6 +5,11 @@
 
 namespace xsdmill::dom {
 
+Attr* Attr::Make(Document& document, const QualifiedName* name, CompactText value)
+{
+    return ConstructNode<Attr>(document, name, std::move(value));
+}
+
 Attr::~Attr()
 {
     m_value.Release(OwnerDocumentRef().Arena());

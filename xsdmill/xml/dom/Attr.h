@@ -22,6 +22,7 @@ public:
         , m_value(std::move(value))
     {
     }
+    static Attr* Make(Document& document, const QualifiedName* name, CompactText value = {});
     ~Attr() override;
     WideString NodeValue() override { return Value(); }
     void SetNodeValue(const WideString& value) override { SetValue(value); }
@@ -109,8 +110,15 @@ public:
     Ref<Attr> RemoveSlot(int index, bool answerNode = true);
     // Appends a slot without any check; the parser's way in.
     void AppendSlot(const QualifiedName* name, CompactText value, bool defaulted = false);
-    void ReserveSlots(size_t count);
+    void ReserveSlots(size_t count)
+    {
+        if (count > m_slotRoom)
+            GrowSlots(count);
+    }
     void CloneAttributesInto(AttributeHolder& copy, Document& target) const;
+    // Frees what the slots hold outside the arena (their index, values on the heap, attribute
+    // nodes), for a holder whose memory goes with its arena and whose destructor is not run.
+    void ReleaseSlotsOutsideArena();
 
 protected:
     AttributeHolder(Document* document, DOMNodeType kind, const QualifiedName* name)
@@ -131,13 +139,14 @@ private:
     };
     static bool HasTrailer(uint32_t slots) { return slots > SlotIndex::MinimumSlots; }
     static size_t BlockBytes(uint32_t capacity);
-    BlockTrailer& Trailer() const;
-    uint32_t SlotStart() const;
+    BlockTrailer& Trailer() const { return *reinterpret_cast<BlockTrailer*>(m_slots + m_slotRoom); }
+    uint32_t SlotStart() const { return m_slots && HasTrailer(m_slotRoom) ? Trailer().start : 0; }
+    void GrowSlots(size_t count);
     AttributeSlot* Block() const { return m_slots - SlotStart(); }
     uint32_t Capacity() const { return m_slotRoom + SlotStart(); }
     // Made on request, for lookups; the slots' writers keep an existing one true.
     const SlotIndex* Index() const;
-    SlotIndex* ExistingIndex() const;
+    SlotIndex* ExistingIndex() const { return m_slots && HasTrailer(m_slotRoom) ? Trailer().index : nullptr; }
     // Only when the slots move to another document's names, or go.
     void DropIndex();
     // Takes the attribute node off its slot: it keeps the slot's value.

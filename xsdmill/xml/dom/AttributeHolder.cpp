@@ -23,16 +23,6 @@ size_t AttributeHolder::BlockBytes(uint32_t capacity)
     return capacity * sizeof(AttributeSlot) + (HasTrailer(capacity) ? sizeof(BlockTrailer) : 0);
 }
 
-AttributeHolder::BlockTrailer& AttributeHolder::Trailer() const
-{
-    return *reinterpret_cast<BlockTrailer*>(m_slots + m_slotRoom);
-}
-
-uint32_t AttributeHolder::SlotStart() const
-{
-    return m_slots && HasTrailer(m_slotRoom) ? Trailer().start : 0;
-}
-
 const SlotIndex* AttributeHolder::Index() const
 {
     if (m_slotCount <= SlotIndex::MinimumSlots)
@@ -41,11 +31,6 @@ const SlotIndex* AttributeHolder::Index() const
     if (!index)
         index = new SlotIndex(m_slots, m_slotCount);
     return index;
-}
-
-SlotIndex* AttributeHolder::ExistingIndex() const
-{
-    return m_slots && HasTrailer(m_slotRoom) ? Trailer().index : nullptr;
 }
 
 void AttributeHolder::DropIndex()
@@ -75,7 +60,7 @@ int AttributeHolder::FindSlot(WideStringView qualified) const
     if (const SlotIndex* index = Index())
         return index->Find(qualified);
     for (uint32_t i = 0; i < m_slotCount; ++i) {
-        if (m_slots[i].name->qualified == qualified)
+        if (SameText(m_slots[i].name->qualified, qualified))
             return static_cast<int>(i);
     }
     return -1;
@@ -86,7 +71,7 @@ int AttributeHolder::FindSlotNS(WideStringView namespaceURI, WideStringView loca
     if (const SlotIndex* index = Index())
         return index->FindNS(namespaceURI, localName);
     for (uint32_t i = 0; i < m_slotCount; ++i) {
-        if (m_slots[i].name->localName == localName && m_slots[i].name->namespaceURI == namespaceURI)
+        if (SameText(m_slots[i].name->localName, localName) && SameText(m_slots[i].name->namespaceURI, namespaceURI))
             return static_cast<int>(i);
     }
     return -1;
@@ -125,10 +110,8 @@ Attr* AttributeHolder::AttributeNodeAt(int index)
     return attribute;
 }
 
-void AttributeHolder::ReserveSlots(size_t count)
+void AttributeHolder::GrowSlots(size_t count)
 {
-    if (count <= m_slotRoom)
-        return;
     uint32_t start = SlotStart();
     uint32_t capacity = m_slotRoom + start;
     AttributeSlot* block = m_slots ? Block() : nullptr;
@@ -303,6 +286,19 @@ void AttributeHolder::ReleaseOwned(std::vector<Node*>& unreferenced)
         attribute->m_value = std::move(slot.value);
         attribute->m_valueDefaulted = slot.Defaulted();
     }
+}
+
+void AttributeHolder::ReleaseSlotsOutsideArena()
+{
+    DropIndex();
+    for (uint32_t i = 0; i < m_slotCount; ++i) {
+        m_slots[i].value.Clear();
+        if (Attr* attribute = m_slots[i].Node())
+            Destruct(attribute);
+    }
+    m_slotCount = 0;
+    m_slots = nullptr;
+    m_slotRoom = 0;
 }
 
 void AttributeHolder::CollectOwned(std::vector<Node*>& out) const

@@ -4,6 +4,11 @@
 
 namespace xsdmill::dom {
 
+CDATASection* CDATASection::Make(Document& document, CompactText data)
+{
+    return ConstructNode<CDATASection>(document, std::move(data));
+}
+
 Node* CDATASection::CloneShallowInto(Document& target)
 {
     return MakeNode<CDATASection>(target, CompactText::CopyOf(m_data, target.Arena()));

@@ -44,6 +44,7 @@ public:
         : CharacterData(document, kind, std::move(data))
     {
     }
+    static TextNode* Make(Document& document, CompactText data);
     WideString NodeName() override { return u"#text"; }
     Ref<IDOMText> SplitText(int offset) final;
     Node* CloneShallowInto(Document& target) override;
@@ -56,6 +57,7 @@ public:
         : TextNode(document, std::move(data), CDATA_SECTION_NODE)
     {
     }
+    static CDATASection* Make(Document& document, CompactText data);
     WideString NodeName() override { return u"#cdata-section"; }
     Node* CloneShallowInto(Document& target) override;
 };
@@ -67,6 +69,7 @@ public:
         : CharacterData(document, COMMENT_NODE, std::move(data))
     {
     }
+    static Comment* Make(Document& document, CompactText data);
     WideString NodeName() override { return u"#comment"; }
     Node* CloneShallowInto(Document& target) override;
 };
@@ -79,6 +82,7 @@ public:
         , m_data(std::move(data))
     {
     }
+    static ProcessingInstruction* Make(Document& document, const QualifiedName* target, CompactText data);
     ~ProcessingInstruction() override;
     WideString NodeValue() override { return m_data.ToWide(); }
     void SetNodeValue(const WideString& value) override { SetData(value); }

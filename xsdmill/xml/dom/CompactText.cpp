@@ -14,17 +14,57 @@ namespace xsdmill::dom {
 
 namespace {
 
-// How many of the leading bytes are ASCII, eight at a time: most parsed text is.
+// How many of the leading bytes are ASCII, eight at a time: most parsed text is. The last
+// word overlaps the one before it rather than going byte by byte.
 size_t AsciiPrefixLength(const char* bytes, size_t size)
 {
     size_t i = 0;
+    uint64_t word;
     for (; i + 8 <= size; i += 8) {
-        uint64_t word;
         std::memcpy(&word, bytes + i, sizeof word);
         if (word & 0x8080808080808080u)
+            return i;
+    }
+    if (i == size)
+        return i;
+    if (size >= 8) {
+        std::memcpy(&word, bytes + size - 8, sizeof word);
+        if (!(word & 0x8080808080808080u))
+            return size;
+    }
+    while (i < size && static_cast<unsigned char>(bytes[i]) < 0x80)
+        ++i;
+    return i;
+}
+
+// How many of the leading units are Latin-1, eight at a time.
+size_t Latin1PrefixLength(const char16_t* units, size_t length)
+{
+    size_t i = 0;
+    for (; i + 4 <= length; i += 4) {
+        uint64_t word;
+        std::memcpy(&word, units + i, sizeof word);
+        if (word & 0xFF00FF00FF00FF00u)
             break;
     }
+    while (i < length && units[i] <= 0xFF)
+        ++i;
     return i;
+}
+
+// Narrows UTF-16 units that are all Latin-1, sixteen a step where the processor has the vectors.
+void Narrow(const char16_t* units, size_t length, uint8_t* bytes)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= length; i += 16) {
+        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + i), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < length; ++i)
+        bytes[i] = static_cast<uint8_t>(units[i]);
 }
 
 // Widens Latin-1 to UTF-16, sixteen characters a step where the processor has the vectors.
@@ -45,29 +85,17 @@ void Widen(const uint8_t* bytes, size_t length, char16_t* units)
 
 } // namespace
 
-struct CompactText::Block {
-    uint32_t length;
-    bool is8Bit;
-    bool inArena;
-    // The characters follow the header.
-    uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(this + 1); }
-    char16_t* Units() { return reinterpret_cast<char16_t*>(this + 1); }
-
-    static size_t Size(size_t length, bool is8Bit) { return sizeof(Block) + length * (is8Bit ? 1 : 2); }
-    size_t Size() const { return Size(length, is8Bit); }
-
-    static Block* Allocate(size_t length, bool is8Bit, NodeArena* arena = nullptr)
-    {
-        size_t size = Size(length, is8Bit);
-        auto* block = static_cast<Block*>(arena ? arena->Allocate(size) : std::malloc(size));
-        if (!block)
-            throw std::bad_alloc();
-        block->length = static_cast<uint32_t>(length);
-        block->is8Bit = is8Bit;
-        block->inArena = arena != nullptr;
-        return block;
-    }
-};
+inline CompactText::Block* CompactText::Block::Allocate(size_t length, bool is8Bit, NodeArena* arena)
+{
+    size_t size = Size(length, is8Bit);
+    auto* block = static_cast<Block*>(arena ? arena->Allocate(size) : std::malloc(size));
+    if (!block)
+        throw std::bad_alloc();
+    block->length = static_cast<uint32_t>(length);
+    block->is8Bit = is8Bit;
+    block->inArena = arena != nullptr;
+    return block;
+}
 
 CompactText& CompactText::operator=(CompactText&& other) noexcept
 {
@@ -79,11 +107,9 @@ CompactText& CompactText::operator=(CompactText&& other) noexcept
     return *this;
 }
 
-void CompactText::Clear()
+void CompactText::FreeFromHeap()
 {
-    if (m_block && !m_block->inArena)
-        std::free(m_block);
-    m_block = nullptr;
+    std::free(m_block);
 }
 
 void CompactText::Release(NodeArena& arena)
@@ -135,21 +161,12 @@ void CompactText::Store(WideStringView text, NodeArena* arena)
 {
     if (text.empty())
         return;
-    bool fits8 = true;
-    for (char16_t c : text) {
-        if (c > 0xFF) {
-            fits8 = false;
-            break;
-        }
-    }
+    bool fits8 = Latin1PrefixLength(text.data(), text.size()) == text.size();
     Block* block = Block::Allocate(text.size(), fits8, arena);
-    if (fits8) {
-        uint8_t* out = block->Bytes();
-        for (size_t i = 0; i < text.size(); ++i)
-            out[i] = static_cast<uint8_t>(text[i]);
-    } else {
+    if (fits8)
+        Narrow(text.data(), text.size(), block->Bytes());
+    else
         std::memcpy(block->Units(), text.data(), text.size() * 2);
-    }
     m_block = block;
 }
 
@@ -198,31 +215,6 @@ CompactText CompactText::FromUtf8(std::string_view utf8, NodeArena* arena)
     AppendWideFromUtf8(utf8, wide);
     result.Store(wide, arena);
     return result;
-}
-
-size_t CompactText::Length() const
-{
-    return m_block ? m_block->length : 0;
-}
-
-bool CompactText::Is8Bit() const
-{
-    return !m_block || m_block->is8Bit;
-}
-
-const uint8_t* CompactText::Characters8() const
-{
-    return m_block ? m_block->Bytes() : nullptr;
-}
-
-const char16_t* CompactText::Characters16() const
-{
-    return m_block ? m_block->Units() : nullptr;
-}
-
-char16_t CompactText::At(size_t index) const
-{
-    return m_block->is8Bit ? m_block->Bytes()[index] : m_block->Units()[index];
 }
 
 WideString CompactText::ToWide() const

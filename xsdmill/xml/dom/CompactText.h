@@ -46,16 +46,21 @@ public:
 
     void Assign(WideStringView text);
     void Assign(WideStringView text, NodeArena& arena);
-    void Clear();
+    void Clear()
+    {
+        if (m_block && !m_block->inArena)
+            FreeFromHeap();
+        m_block = nullptr;
+    }
     // Empties the text, giving its characters back to `arena` or the heap, wherever they are.
     void Release(NodeArena& arena);
 
     bool IsEmpty() const { return !m_block; }
-    size_t Length() const;
-    bool Is8Bit() const;
-    const uint8_t* Characters8() const;
-    const char16_t* Characters16() const;
-    char16_t At(size_t index) const;
+    size_t Length() const { return m_block ? m_block->length : 0; }
+    bool Is8Bit() const { return !m_block || m_block->is8Bit; }
+    const uint8_t* Characters8() const { return m_block ? m_block->Bytes() : nullptr; }
+    const char16_t* Characters16() const { return m_block ? m_block->Units() : nullptr; }
+    char16_t At(size_t index) const { return m_block->is8Bit ? m_block->Bytes()[index] : m_block->Units()[index]; }
 
     WideString ToWide() const;
     void AppendTo(WideString& out) const;
@@ -64,8 +69,20 @@ public:
     bool IsWhiteSpace() const;
 
 private:
-    struct Block;
+    struct Block {
+        uint32_t length;
+        bool is8Bit;
+        bool inArena;
+        // The characters follow the header.
+        uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(this + 1); }
+        char16_t* Units() { return reinterpret_cast<char16_t*>(this + 1); }
+
+        static size_t Size(size_t length, bool is8Bit) { return sizeof(Block) + length * (is8Bit ? 1 : 2); }
+        size_t Size() const { return Size(length, is8Bit); }
+        static Block* Allocate(size_t length, bool is8Bit, NodeArena* arena = nullptr);
+    };
     void AssignFrom(const CompactText& other);
+    void FreeFromHeap();
     // Stores `text` into this empty text, in the arena when one is given.
     void Store(WideStringView text, NodeArena* arena);
 

@@ -2,18 +2,6 @@
 
 namespace xsdmill::dom {
 
-void NodeChain::Append(Node* node)
-{
-    node->m_previous = last;
-    node->m_next = nullptr;
-    if (last)
-        last->m_next = node;
-    else
-        first = node;
-    last = node;
-    ++count;
-}
-
 void NodeChain::InsertBefore(Node* node, Node* before)
 {
     if (!before) {

@@ -18,12 +18,10 @@ Document::Document()
 {
 }
 
-Document::~Document() = default;
-
-void Document::NodeUnreferenced()
+Document::~Document()
 {
-    if (--m_nodeReferences == 0 && RefCount() == 0)
-        DestroyWhole();
+    if (HasRareData())
+        DropRareData();
 }
 
 void Document::LastReferenceGone()
@@ -34,20 +32,41 @@ void Document::LastReferenceGone()
 
 void Document::DestroyWhole()
 {
-    // With an arena of its own, the nodes' memory goes with it: they are destructed in one walk
-    // that unlinks nothing and gives nothing back block by block. Nothing outside references a
-    // node, so nothing lives on.
+    // With an arena of its own, the nodes' memory goes with it: nothing outside references a
+    // node, so nothing lives on, and one walk in document order that unlinks nothing frees only
+    // what the nodes hold outside the arena. The nodes of the few kinds that need their
+    // destructors (a document type and what it owns, entity references) are destructed after
+    // the walk, which still reads their links.
     if (m_arena->RefCount() != 1 || !m_borrowedArenas.empty()) {
         DestroyTree(this);
         return;
     }
+    std::vector<Node*> destructed;
+    Node* node = FirstChildNode();
+    while (node) {
+        Node* next = node->Kind() == DOCUMENT_TYPE_NODE ? nullptr : node->FirstChildNode();
+        if (!next) {
+            Node* up = node;
+            while (up != this && !up->Next())
+                up = up->Parent();
+            next = up == this ? nullptr : up->Next();
+        }
+        if (!node->ReleaseOutsideArena())
+            destructed.push_back(node);
+        node = next;
+    }
     std::vector<Node*> pending;
-    CollectOwned(pending);
-    while (!pending.empty()) {
-        Node* node = pending.back();
-        pending.pop_back();
-        node->CollectOwned(pending);
-        Destruct(node);
+    for (Node* owner : destructed) {
+        // Only a document type owns nodes the walk does not reach: its entities and notations.
+        if (owner->Kind() == DOCUMENT_TYPE_NODE)
+            owner->CollectOwned(pending);
+        while (!pending.empty()) {
+            Node* owned = pending.back();
+            pending.pop_back();
+            owned->CollectOwned(pending);
+            Destruct(owned);
+        }
+        Destruct(owner);
     }
     delete this;
 }

@@ -4,6 +4,8 @@
 
 #include "xsdmill/xml/dom/Node.h"
 
+#include <unordered_map>
+
 namespace xsdmill::dom {
 
 class AttributeMap;
@@ -17,6 +19,7 @@ public:
         : ContainerNode(document, DOCUMENT_FRAGMENT_NODE)
     {
     }
+    static DocumentFragment* Make(Document& document);
     WideString NodeName() override { return u"#document-fragment"; }
     bool AcceptsChild(DOMNodeType kind) const override { return IsContentKind(kind); }
     Node* CloneShallowInto(Document& target) override;
@@ -103,11 +106,26 @@ public:
     // Engine internals.
     NameTable& Names() { return m_names; }
     NodeArena& Arena() { return *m_arena; }
+    // The rare data of the document's nodes that have any. Attaching makes room first, so
+    // that a failure leaves nothing half done; null attaches only that room.
+    NodeRareData* RareDataOf(const Node& node) const { return m_rareData.find(&node)->second; }
+    void AttachRareData(const Node& node, NodeRareData* rare) { m_rareData[&node] = rare; }
+    NodeRareData* DetachRareData(const Node& node)
+    {
+        auto found = m_rareData.find(&node);
+        NodeRareData* rare = found->second;
+        m_rareData.erase(found);
+        return rare;
+    }
     // The attribute maps of this document's nodes that live, linked through the maps.
     AttributeMap*& LiveAttributeMaps() { return m_liveAttributeMaps; }
     // Called when a node of this document gains its first reference or loses its last.
     void NodeReferenced() { ++m_nodeReferences; }
-    void NodeUnreferenced();
+    void NodeUnreferenced()
+    {
+        if (--m_nodeReferences == 0 && RefCount() == 0)
+            DestroyWhole();
+    }
     void LastReferenceGone();
     // Moves `root` and everything it owns into this document.
     void Adopt(Node* root);
@@ -128,6 +146,7 @@ private:
 
     NameTable m_names;
     Ref<NodeArena> m_arena;
+    std::unordered_map<const Node*, NodeRareData*> m_rareData;
     // Arenas of other documents whose nodes moved here.
     std::vector<Ref<NodeArena>> m_borrowedArenas;
     int m_nodeReferences { 0 };
@@ -147,9 +166,12 @@ public:
     Ref<IDOMDocument> CreateDocument(const WideString& namespaceURI, const WideString& qualifiedName, IDOMDocumentType* doctype) override;
 };
 
-// A new node of `document`, in the document's arena.
+// Constructs a node of class T in the document's arena. Used only by T::Make, in the file that
+// defines T's first virtual function and so its vtables: there the compiler folds the
+// constructors of T's bases into one store per vtable pointer, where anywhere else each base
+// stores every pointer again through the offsets of the virtual bases.
 template<typename T, typename... Args>
-T* MakeNode(Document& document, Args&&... args)
+T* ConstructNode(Document& document, Args&&... args)
 {
     void* memory = document.Arena().Allocate(sizeof(T));
     try {
@@ -158,6 +180,13 @@ T* MakeNode(Document& document, Args&&... args)
         document.Arena().Deallocate(memory, sizeof(T));
         throw;
     }
+}
+
+// A new node of `document`, in the document's arena.
+template<typename T, typename... Args>
+T* MakeNode(Document& document, Args&&... args)
+{
+    return T::Make(document, std::forward<Args>(args)...);
 }
 
 } // namespace xsdmill::dom

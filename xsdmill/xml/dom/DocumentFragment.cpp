@@ -2,6 +2,11 @@
 
 namespace xsdmill::dom {
 
+DocumentFragment* DocumentFragment::Make(Document& document)
+{
+    return ConstructNode<DocumentFragment>(document);
+}
+
 Node* DocumentFragment::CloneShallowInto(Document& target)
 {
     return MakeNode<DocumentFragment>(target);

@@ -5,6 +5,11 @@
 
 namespace xsdmill::dom {
 
+DocumentType* DocumentType::Make(Document& document, const QualifiedName* name)
+{
+    return ConstructNode<DocumentType>(document, name);
+}
+
 void DocumentType::ReleaseOwned(std::vector<Node*>& unreferenced)
 {
     AttributeHolder::ReleaseOwned(unreferenced);

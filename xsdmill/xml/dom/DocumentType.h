@@ -14,6 +14,7 @@ public:
         : Named<ContainerNode>(document, ENTITY_REFERENCE_NODE, name)
     {
     }
+    static EntityReference* Make(Document& document, const QualifiedName* name);
     WideString LocalName() override { return m_name->qualified; }
     bool AcceptsChild(DOMNodeType kind) const override { return IsContentKind(kind); }
     Node* CloneShallowInto(Document& target) override;
@@ -26,6 +27,7 @@ public:
         : Named<ContainerNode>(document, ENTITY_NODE, name)
     {
     }
+    static Entity* Make(Document& document, const QualifiedName* name);
     Ref<IDOMNode> ParentNode() override { return nullptr; }
     WideString LocalName() override { return m_name->qualified; }
     WideString PublicId() final { return m_publicId; }
@@ -48,6 +50,7 @@ public:
         : Named<Node>(document, NOTATION_NODE, name)
     {
     }
+    static Notation* Make(Document& document, const QualifiedName* name);
     Ref<IDOMNode> ParentNode() override { return nullptr; }
     WideString LocalName() override { return m_name->qualified; }
     WideString PublicId() final { return m_publicId; }
@@ -65,6 +68,7 @@ public:
         : AttributeHolder(document, DOCUMENT_TYPE_NODE, name)
     {
     }
+    static DocumentType* Make(Document& document, const QualifiedName* name);
     WideString LocalName() override { return m_name->qualified; }
     void ReleaseOwned(std::vector<Node*>& unreferenced) override;
     void CollectOwned(std::vector<Node*>& out) const override;

@@ -19,6 +19,11 @@ Attr& AttributeArgument(IDOMAttr* attribute)
 
 } // namespace
 
+Element* Element::Make(Document& document, const QualifiedName* name)
+{
+    return ConstructNode<Element>(document, name);
+}
+
 Node* Element::CloneShallowInto(Document& target)
 {
     auto* copy = MakeNode<Element>(target, NameIn(target, m_name));

@@ -11,6 +11,7 @@ public:
         : AttributeHolder(document, ELEMENT_NODE, name)
     {
     }
+    static Element* Make(Document& document, const QualifiedName* name);
     WideString NamespaceURI() override { return m_name->namespaceURI; }
     WideString Prefix() override { return m_name->prefix; }
     WideString LocalName() override { return m_name->localName; }

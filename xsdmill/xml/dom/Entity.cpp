@@ -4,6 +4,11 @@
 
 namespace xsdmill::dom {
 
+Entity* Entity::Make(Document& document, const QualifiedName* name)
+{
+    return ConstructNode<Entity>(document, name);
+}
+
 Node* Entity::CloneShallowInto(Document& target)
 {
     auto* copy = MakeNode<Entity>(target, target.Names().Intern(m_name->qualified));

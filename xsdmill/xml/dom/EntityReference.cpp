@@ -4,6 +4,11 @@
 
 namespace xsdmill::dom {
 
+EntityReference* EntityReference::Make(Document& document, const QualifiedName* name)
+{
+    return ConstructNode<EntityReference>(document, name);
+}
+
 Node* EntityReference::CloneShallowInto(Document& target)
 {
     return MakeNode<EntityReference>(target, target.Names().Intern(m_name->qualified));

@@ -5,22 +5,44 @@
 
 #include <libxml/tree.h>
 
+#include <array>
+#include <cstdint>
+
 namespace xsdmill::dom {
 
 // The names of the Name production that are plain ASCII, which libxml2 accepts at once too:
 // a letter, '_' or ':' first, then letters, digits, '.', '-', '_' and ':'. Any other name is
 // left to libxml2.
-static bool IsPlainAsciiName(WideStringView name)
+namespace {
+
+constexpr uint8_t NameStart = 1;
+constexpr uint8_t NameCharacter = 2;
+
+constexpr std::array<uint8_t, 128> AsciiNameTable()
 {
-    auto isStart = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u':'; };
-    if (name.empty() || !isStart(name[0]))
+    std::array<uint8_t, 128> table {};
+    for (int c = 0; c < 128; ++c) {
+        bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+        bool character = start || (c >= '0' && c <= '9') || c == '.' || c == '-';
+        table[c] = static_cast<uint8_t>((start ? NameStart : 0) | (character ? NameCharacter : 0));
+    }
+    return table;
+}
+
+constexpr std::array<uint8_t, 128> AsciiName = AsciiNameTable();
+
+bool IsPlainAsciiName(WideStringView name)
+{
+    if (name.empty() || name[0] >= 128 || !(AsciiName[name[0]] & NameStart))
         return false;
-    for (char16_t c : name.substr(1)) {
-        if (!isStart(c) && !(c >= u'0' && c <= u'9') && c != u'.' && c != u'-')
+    for (size_t i = 1; i < name.size(); ++i) {
+        if (name[i] >= 128 || !(AsciiName[name[i]] & NameCharacter))
             return false;
     }
     return true;
 }
+
+} // namespace
 
 void CheckName(WideStringView name)
 {

@@ -1,31 +1,37 @@
 #include "xsdmill/xml/dom/NameTable.h"
 
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace xsdmill::dom {
 
-static bool SameText(const WideString& a, WideStringView b)
+size_t NameTable::RecentPair(WideStringView qualified, WideStringView namespaceURI)
 {
-    // An empty view may point nowhere, which memcmp must not be given.
-    return a.size() == b.size() && (b.empty() || std::memcmp(a.data(), b.data(), b.size() * sizeof(char16_t)) == 0);
-}
-
-const QualifiedName* NameTable::FindRecent(WideStringView qualified, WideStringView namespaceURI) const
-{
-    for (auto* name : m_recent) {
-        if (name && SameText(name->qualified, qualified) && SameText(name->namespaceURI, namespaceURI))
-            return name;
+    size_t size = qualified.size();
+    uint64_t key = (size & 0xFF) | (namespaceURI.size() & 0xFF) << 8;
+    if (size >= 2) {
+        key |= uint64_t(qualified[1] & 0xFF) << 16 | uint64_t(qualified[size / 2] & 0xFF) << 24 | uint64_t(qualified[size - 2] & 0xFF) << 32
+            | uint64_t(qualified[size - 1] & 0xFF) << 40 | uint64_t(qualified[0] & 0xFF) << 48;
     }
-    return nullptr;
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 59) * 2;
 }
 
 const QualifiedName* NameTable::Intern(WideStringView qualified, WideStringView namespaceURI)
 {
-    if (auto* recent = FindRecent(qualified, namespaceURI))
-        return recent;
+    const QualifiedName** pair = &m_recent[RecentPair(qualified, namespaceURI)];
+    auto matches = [&](const QualifiedName* name) {
+        return name && SameText(name->qualified, qualified) && SameText(name->namespaceURI, namespaceURI);
+    };
+    if (matches(pair[0]))
+        return pair[0];
+    if (matches(pair[1])) {
+        std::swap(pair[0], pair[1]);
+        return pair[0];
+    }
     const QualifiedName* found = Lookup(qualified, namespaceURI);
-    m_recent[m_nextRecent] = found;
-    m_nextRecent = (m_nextRecent + 1) % m_recent.size();
+    pair[1] = pair[0];
+    pair[0] = found;
     return found;
 }
 

@@ -6,10 +6,19 @@
 #include "xsdmill/base/Text.h"
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 
 namespace xsdmill::dom {
+
+// Whether two texts are the same, compared by memcmp a vector at a time where the character
+// traits of UTF-16 go unit by unit: names and namespace names are compared on every lookup.
+inline bool SameText(WideStringView a, WideStringView b)
+{
+    // An empty view may point nowhere, which memcmp must not be given.
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+}
 
 struct QualifiedName {
     WideString qualified;
@@ -31,16 +40,17 @@ private:
     struct KeyHash {
         size_t operator()(const WideString& key) const noexcept { return std::hash<WideString>()(key); }
     };
-    const QualifiedName* FindRecent(WideStringView qualified, WideStringView namespaceURI) const;
     const QualifiedName* Lookup(WideStringView qualified, WideStringView namespaceURI);
 
     // Keyed by the namespace URI, a NUL and the qualified name.
     std::unordered_map<WideString, std::unique_ptr<QualifiedName>, KeyHash> m_names;
     WideString m_key;
     // The names answered last, compared before the table is hashed: a document is made of a
-    // few names over and over.
-    std::array<const QualifiedName*, 4> m_recent {};
-    size_t m_nextRecent { 0 };
+    // few names over and over, which a writer alternates between. A name may stand in either
+    // place of the pair its length and a few of its characters choose, the one last used
+    // first, so that names that choose the same pair do not push each other out.
+    static size_t RecentPair(WideStringView qualified, WideStringView namespaceURI);
+    std::array<const QualifiedName*, 64> m_recent {};
 };
 
 } // namespace xsdmill::dom

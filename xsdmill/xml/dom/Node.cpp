@@ -80,18 +80,8 @@ bool HasCoreFeature(WideStringView feature, WideStringView version)
     return known && (version.empty() || version == u"1.0" || version == u"2.0");
 }
 
-Node::Node(Document* document, DOMNodeType kind)
-    : m_document(document)
-    , m_kind(static_cast<uint8_t>(kind))
-{
-}
-
-Node::~Node()
-{
-    // Other nodes give their lists back to the arena in Free.
-    if (m_kind == DOCUMENT_NODE)
-        delete m_rare;
-}
+// A document drops its own rare data in its destructor, other nodes theirs in Free or Destruct.
+Node::~Node() = default;
 
 void Node::AddRef()
 {
@@ -135,11 +125,8 @@ void Node::Free(Node* node)
         return;
     }
     NodeArena& arena = node->m_document->Arena();
-    if (node->m_rare) {
-        node->m_rare->~NodeRareData();
-        arena.Deallocate(node->m_rare, sizeof(NodeRareData));
-        node->m_rare = nullptr;
-    }
+    if (node->m_hasRareData)
+        node->DropRareData();
     size_t size = node->AllocationSize();
     node->~Node();
     arena.Deallocate(node, size);
@@ -147,11 +134,31 @@ void Node::Free(Node* node)
 
 void Node::Destruct(Node* node)
 {
-    if (node->m_rare) {
-        node->m_rare->~NodeRareData();
-        node->m_rare = nullptr;
-    }
+    if (node->m_hasRareData)
+        node->DropRareData();
     node->~Node();
+}
+
+bool Node::ReleaseOutsideArena()
+{
+    switch (m_kind) {
+    case ELEMENT_NODE:
+        static_cast<AttributeHolder*>(this)->ReleaseSlotsOutsideArena();
+        break;
+    case TEXT_NODE:
+    case CDATA_SECTION_NODE:
+    case COMMENT_NODE:
+        static_cast<CharacterData*>(this)->m_data.Clear();
+        break;
+    case PROCESSING_INSTRUCTION_NODE:
+        static_cast<ProcessingInstruction*>(this)->m_data.Clear();
+        break;
+    default:
+        return false;
+    }
+    if (m_hasRareData)
+        DropRareData();
+    return true;
 }
 
 Document& Node::OwnerDocumentRef()
@@ -161,15 +168,42 @@ Document& Node::OwnerDocumentRef()
 
 NodeRareData& Node::Rare()
 {
-    if (!m_rare) {
-        if (m_kind == DOCUMENT_NODE) {
-            m_rare = new NodeRareData(*this);
-        } else {
-            void* memory = m_document->Arena().Allocate(sizeof(NodeRareData));
-            m_rare = new (memory) NodeRareData(*this);
-        }
+    Document& document = OwnerDocumentRef();
+    if (m_hasRareData)
+        return *document.RareDataOf(*this);
+    NodeRareData* rare;
+    if (m_kind == DOCUMENT_NODE) {
+        rare = new NodeRareData(*this);
+    } else {
+        void* memory = document.Arena().Allocate(sizeof(NodeRareData));
+        rare = new (memory) NodeRareData(*this);
     }
-    return *m_rare;
+    try {
+        document.AttachRareData(*this, rare);
+    } catch (...) {
+        if (m_kind == DOCUMENT_NODE) {
+            delete rare;
+        } else {
+            rare->~NodeRareData();
+            document.Arena().Deallocate(rare, sizeof(NodeRareData));
+        }
+        throw;
+    }
+    m_hasRareData = true;
+    return *rare;
+}
+
+void Node::DropRareData()
+{
+    Document& document = OwnerDocumentRef();
+    NodeRareData* rare = document.DetachRareData(*this);
+    m_hasRareData = false;
+    if (m_kind == DOCUMENT_NODE) {
+        delete rare;
+        return;
+    }
+    rare->~NodeRareData();
+    document.Arena().Deallocate(rare, sizeof(NodeRareData));
 }
 
 Ref<IDOMNode> Node::ParentNode()
@@ -210,13 +244,18 @@ Ref<IDOMDocument> Node::OwnerDocument()
 void Node::MoveInto(Document& target)
 {
     RenameInto(target);
+    if (m_hasRareData) {
+        // Its memory stays where it is, in an arena the target now holds.
+        target.AttachRareData(*this, nullptr);
+        target.AttachRareData(*this, m_document->DetachRareData(*this));
+    }
     m_document = &target;
 }
 
 void Node::ChildrenChanged()
 {
-    if (m_rare)
-        m_rare->childNodes.Invalidate();
+    if (m_hasRareData)
+        Rare().childNodes.Invalidate();
 }
 
 void Node::LinkChild(Node* child, Node* before)

@@ -105,6 +105,7 @@ public:
     // The document the node belongs to; the document itself for a document.
     Document& OwnerDocumentRef();
     int RefCount() const { return m_refCount; }
+    bool HasRareData() const { return m_hasRareData; }
 
     // The name of a named kind, or null.
     virtual const QualifiedName* QName() const { return nullptr; }
@@ -123,6 +124,8 @@ public:
     Ref<Node> CloneInto(Document& target, bool deep);
     // Links `child` before `before` (at the end when empty) without any check.
     void LinkChild(Node* child, Node* before = nullptr);
+    // The same at the end, inline, for a node known to take children: the parser's way in.
+    void LinkLastChild(Node* child);
     void UnlinkChild(Node* child);
     // Makes this node the owner of a node that is no child: an attribute, entity or notation.
     void LinkOwned(Node& owned) { owned.m_parent = this; }
@@ -137,9 +140,19 @@ public:
     static void Free(Node* node);
     // Runs the destructor alone, for a node whose memory goes with its arena.
     static void Destruct(Node* node);
+    // For a node whose memory goes with its arena and whose destructor is not run: frees what
+    // the node holds outside the arena. Answers false, having freed nothing, for a kind that
+    // needs its destructor.
+    bool ReleaseOutsideArena();
 
 protected:
-    Node(Document* document, DOMNodeType kind);
+    // Inline, as are the constructors of every class between it and a node class: the file
+    // that makes the nodes of a class folds them into one store per vtable pointer.
+    Node(Document* document, DOMNodeType kind)
+        : m_document(document)
+        , m_kind(static_cast<uint8_t>(kind))
+    {
+    }
     ~Node() override;
 
     // Re-interns this node's names in `target` when it moves there.
@@ -147,9 +160,10 @@ protected:
 
     Node* InsertChecked(Node* newChild, Node* before, Node* replacing);
     void CheckCanTake(Node* child, Node* replacing);
+    // The lists and maps made for this node on first request. Few nodes are asked for them,
+    // so their document keeps them by node, and the node only knows whether it has any.
     NodeRareData& Rare();
-
-    NodeRareData* m_rare { nullptr }; // the lists and maps made for this node, on first request
+    void DropRareData();
 
 private:
     friend struct NodeChain;
@@ -160,6 +174,7 @@ private:
     Document* m_document; // empty for a document
     int m_refCount { 0 };
     uint8_t m_kind;
+    bool m_hasRareData { false };
 };
 
 // A node of a kind that can have children.
@@ -178,6 +193,26 @@ private:
 
     NodeChain m_children;
 };
+
+inline void NodeChain::Append(Node* node)
+{
+    node->m_previous = last;
+    node->m_next = nullptr;
+    if (last)
+        last->m_next = node;
+    else
+        first = node;
+    last = node;
+    ++count;
+}
+
+inline void Node::LinkLastChild(Node* child)
+{
+    static_cast<ContainerNode*>(this)->m_children.Append(child);
+    child->m_parent = this;
+    if (m_hasRareData)
+        ChildrenChanged();
+}
 
 inline Node* Node::FirstChildNode() const
 {

@@ -45,9 +45,8 @@ NodeArena::~NodeArena()
     }
 }
 
-void* NodeArena::Allocate(size_t size)
+void* NodeArena::AllocateSlow(size_t size)
 {
-    size = Rounded(size);
     if (size > LargestPooled) {
         auto* block = static_cast<LargeBlock*>(std::malloc(sizeof(LargeBlock) + size));
         if (!block)
@@ -60,47 +59,32 @@ void* NodeArena::Allocate(size_t size)
         m_large = block;
         return block + 1;
     }
-    if (FreeBlock* block = m_free[size / Granule]) {
-        m_free[size / Granule] = block->next;
-        return block;
-    }
-    if (static_cast<size_t>(m_end - m_next) < size) {
-        // Chunks grow with the document. Large ones are aligned for huge pages, which spare a
-        // big document tens of thousands of page faults.
-        if (m_chunkSize < HugeChunk && m_chunks.size() >= 4)
-            m_chunkSize *= 2;
-        char* chunk = m_chunkSize >= HugeChunk ? MapHugeChunk(m_chunkSize, HugePage) : static_cast<char*>(std::malloc(m_chunkSize));
-        if (!chunk)
-            throw std::bad_alloc();
-        m_chunks.reserve(m_chunks.size() + 1);
-        m_chunkSizes.reserve(m_chunks.size() + 1);
-        m_chunks.push_back(chunk);
-        m_chunkSizes.push_back(m_chunkSize);
-        m_next = chunk;
-        m_end = chunk + m_chunkSize;
-    }
-    void* memory = m_next;
-    m_next += size;
-    return memory;
+    // Chunks grow with the document. Large ones are aligned for huge pages, which spare a big
+    // document tens of thousands of page faults.
+    if (m_chunkSize < HugeChunk && m_chunks.size() >= 4)
+        m_chunkSize *= 2;
+    char* chunk = m_chunkSize >= HugeChunk ? MapHugeChunk(m_chunkSize, HugePage) : static_cast<char*>(std::malloc(m_chunkSize));
+    if (!chunk)
+        throw std::bad_alloc();
+    m_chunks.reserve(m_chunks.size() + 1);
+    m_chunkSizes.reserve(m_chunks.size() + 1);
+    m_chunks.push_back(chunk);
+    m_chunkSizes.push_back(m_chunkSize);
+    m_next = chunk + size;
+    m_end = chunk + m_chunkSize;
+    return chunk;
 }
 
-void NodeArena::Deallocate(void* memory, size_t size)
+void NodeArena::DeallocateLarge(void* memory)
 {
-    size = Rounded(size);
-    if (size > LargestPooled) {
-        LargeBlock* block = static_cast<LargeBlock*>(memory) - 1;
-        if (block->previous)
-            block->previous->next = block->next;
-        else
-            block->maker->m_large = block->next;
-        if (block->next)
-            block->next->previous = block->previous;
-        std::free(block);
-        return;
-    }
-    auto* block = static_cast<FreeBlock*>(memory);
-    block->next = m_free[size / Granule];
-    m_free[size / Granule] = block;
+    LargeBlock* block = static_cast<LargeBlock*>(memory) - 1;
+    if (block->previous)
+        block->previous->next = block->next;
+    else
+        block->maker->m_large = block->next;
+    if (block->next)
+        block->next->previous = block->previous;
+    std::free(block);
 }
 
 } // namespace xsdmill::dom

@@ -16,10 +16,40 @@ public:
     NodeArena() = default;
     ~NodeArena() override;
 
-    void* Allocate(size_t size);
-    void Deallocate(void* memory, size_t size);
+    // The common cases inline: a block from the free list of its size, or carved from the
+    // current chunk.
+    void* Allocate(size_t size)
+    {
+        size = Rounded(size);
+        if (size <= LargestPooled) {
+            if (FreeBlock* block = m_free[size / Granule]) {
+                m_free[size / Granule] = block->next;
+                return block;
+            }
+            if (static_cast<size_t>(m_end - m_next) >= size) {
+                void* memory = m_next;
+                m_next += size;
+                return memory;
+            }
+        }
+        return AllocateSlow(size);
+    }
+    void Deallocate(void* memory, size_t size)
+    {
+        size = Rounded(size);
+        if (size > LargestPooled) {
+            DeallocateLarge(memory);
+            return;
+        }
+        auto* block = static_cast<FreeBlock*>(memory);
+        block->next = m_free[size / Granule];
+        m_free[size / Granule] = block;
+    }
 
 private:
+    void* AllocateSlow(size_t size);
+    static void DeallocateLarge(void* memory);
+
     static constexpr size_t Granule = 8;
     static constexpr size_t LargestPooled = 512;
     static constexpr size_t HugePage = 2 * 1024 * 1024;

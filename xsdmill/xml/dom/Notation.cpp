@@ -4,6 +4,11 @@
 
 namespace xsdmill::dom {
 
+Notation* Notation::Make(Document& document, const QualifiedName* name)
+{
+    return ConstructNode<Notation>(document, name);
+}
+
 Node* Notation::CloneShallowInto(Document& target)
 {
     auto* copy = MakeNode<Notation>(target, target.Names().Intern(m_name->qualified));

@@ -21,6 +21,8 @@ public:
     virtual void Begin(Stream&) { }
     // Whether the encoding is one of those the engine always reads back; others must be tried.
     virtual bool IsBuiltIn() const { return true; }
+    // Whether CanEncode holds for every character, so that a writer need not ask.
+    virtual bool EncodesEverything() const { return false; }
 
     // Throws DOMException naming the encoding when it cannot be written.
     static std::unique_ptr<OutputEncoder> ForName(WideStringView encoding);

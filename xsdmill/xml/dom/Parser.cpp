@@ -179,8 +179,18 @@ public:
     xmlParserCtxtPtr Context() const { return m_context; }
 
 private:
-    void Append(Node* node) { m_current->LinkChild(node); }
-    void FlushText();
+    void Append(Node* node) { m_current->LinkLastChild(node); }
+    // Most events come with nothing waiting: the checks are inline, the work is not.
+    void FlushText()
+    {
+        if (!m_pendingCData.empty())
+            FlushCData();
+        if (!m_pendingReferences.empty())
+            FlushReferences();
+        if (!m_pendingText.empty())
+            FlushPendingText();
+    }
+    void FlushPendingText();
     void FlushCData();
     // Counts text the parser hands over; fails the load when entity references have made far
     // more of it than the source holds.
@@ -202,7 +212,14 @@ private:
     bool m_preserve;
     bool m_resolveExternals;
     bool m_validate;
-    std::vector<bool> m_preserveStack;
+    // How many elements are open, and of them those whose xml:space changed the handling of
+    // white space, with the handling outside them: most documents have none.
+    struct PreserveChange {
+        uint32_t depth;
+        bool outer;
+    };
+    uint32_t m_depth { 0 };
+    std::vector<PreserveChange> m_preserveChanges;
     std::string m_pendingText;
     // References to undeclared entities wait for the next event: libxml2 reports those in
     // attribute values too, before the start tag that holds them.
@@ -292,16 +309,12 @@ void Builder::FlushCData()
 {
     if (m_pendingCData.empty())
         return;
-    Append(MakeNode<CDATASection>(m_document, CompactText::FromUtf8(m_pendingCData)));
+    Append(MakeNode<CDATASection>(m_document, CompactText::FromUtf8(m_pendingCData, &m_document.Arena())));
     m_pendingCData.clear();
 }
 
-void Builder::FlushText()
+void Builder::FlushPendingText()
 {
-    FlushCData();
-    FlushReferences();
-    if (m_pendingText.empty())
-        return;
     bool whiteSpace = true;
     for (char c : m_pendingText) {
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
@@ -348,7 +361,8 @@ void Builder::StartElement(xmlParserCtxtPtr context, const xmlChar* localName, c
     FlushText();
     auto* element = MakeNode<Element>(m_document, NameOf(localName, prefix, uri));
     Append(element);
-    m_preserveStack.push_back(m_preserve);
+    ++m_depth;
+    bool outerPreserve = m_preserve;
     element->ReserveSlots(static_cast<size_t>(namespaceCount + attributeCount));
     for (int i = 0; i < namespaceCount; ++i) {
         const xmlChar* declaredPrefix = namespaces[2 * i];
@@ -379,6 +393,8 @@ void Builder::StartElement(xmlParserCtxtPtr context, const xmlChar* localName, c
                 m_preserve = m_preserveByDefault;
         }
     }
+    if (m_preserve != outerPreserve)
+        m_preserveChanges.push_back({ m_depth, outerPreserve });
     m_current = element;
 }
 
@@ -387,16 +403,20 @@ void Builder::EndElement()
     FlushText();
     if (m_current->Parent())
         m_current = m_current->Parent();
-    if (!m_preserveStack.empty()) {
-        m_preserve = m_preserveStack.back();
-        m_preserveStack.pop_back();
+    if (!m_preserveChanges.empty() && m_preserveChanges.back().depth == m_depth) {
+        m_preserve = m_preserveChanges.back().outer;
+        m_preserveChanges.pop_back();
     }
+    if (m_depth > 0)
+        --m_depth;
 }
 
 void Builder::Characters(const xmlChar* text, int length)
 {
-    FlushCData();
-    FlushReferences();
+    if (!m_pendingCData.empty())
+        FlushCData();
+    if (!m_pendingReferences.empty())
+        FlushReferences();
     Produced(static_cast<size_t>(length));
     m_pendingText.append(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
 }
@@ -410,12 +430,12 @@ void Builder::CDataBlock(xmlParserCtxtPtr context, const xmlChar* text, int leng
     xmlParserInputPtr input = context ? context->input : nullptr;
     bool ended = !input || !input->base || !input->cur || input->cur - input->base < 3 || std::memcmp(input->cur - 3, "]]>", 3) == 0;
     if (ended && m_pendingCData.empty()) {
-        Append(MakeNode<CDATASection>(m_document, CompactText::FromUtf8(data)));
+        Append(MakeNode<CDATASection>(m_document, CompactText::FromUtf8(data, &m_document.Arena())));
         return;
     }
     m_pendingCData.append(data);
     if (ended) {
-        Append(MakeNode<CDATASection>(m_document, CompactText::FromUtf8(m_pendingCData)));
+        Append(MakeNode<CDATASection>(m_document, CompactText::FromUtf8(m_pendingCData, &m_document.Arena())));
         m_pendingCData.clear();
     }
 }
@@ -423,13 +443,13 @@ void Builder::CDataBlock(xmlParserCtxtPtr context, const xmlChar* text, int leng
 void Builder::Comment(const xmlChar* text)
 {
     FlushText();
-    Append(MakeNode<dom::Comment>(m_document, CompactText::FromUtf8(reinterpret_cast<const char*>(text))));
+    Append(MakeNode<dom::Comment>(m_document, CompactText::FromUtf8(reinterpret_cast<const char*>(text), &m_document.Arena())));
 }
 
 void Builder::Instruction(const xmlChar* target, const xmlChar* data)
 {
     FlushText();
-    CompactText text = data ? CompactText::FromUtf8(reinterpret_cast<const char*>(data)) : CompactText();
+    CompactText text = data ? CompactText::FromUtf8(reinterpret_cast<const char*>(data), &m_document.Arena()) : CompactText();
     Append(MakeNode<ProcessingInstruction>(m_document, m_document.Names().Intern(WideFromXml(target)), std::move(text)));
 }
 
@@ -572,9 +592,8 @@ void Builder::FinishDocumentType(xmlDocPtr libxmlDocument)
 // document type declarations in libxml2's own DTD (entities are looked up there), and feeds
 // libxml2's tree as well when validating, since its validation runs on that tree.
 template<typename Function>
-void Guarded(const char* callback, Function function)
+void Guarded(Builder* builder, const char* callback, Function function)
 {
-    Builder* builder = t_builder;
     if (!builder || builder->Aborted())
         return;
     try {
@@ -585,27 +604,37 @@ void Guarded(const char* callback, Function function)
     }
 }
 
+// The builder of a SAX event: the parser's context carries it (a thread-local variable costs
+// a call per event in a shared library), and so do the contexts libxml2 makes for entity
+// content from it; the thread's builder otherwise.
+template<typename Function>
+void Guarded(void* context, const char* callback, Function function)
+{
+    void* own = context ? static_cast<xmlParserCtxtPtr>(context)->_private : nullptr;
+    Guarded(own ? static_cast<Builder*>(own) : t_builder, callback, function);
+}
+
 void OnStartDocument(void* context)
 {
     xmlSAX2StartDocument(context);
-    Guarded("start document", [&](Builder& builder) { builder.StartDocument(static_cast<xmlParserCtxtPtr>(context)); });
+    Guarded(context, "start document", [&](Builder& builder) { builder.StartDocument(static_cast<xmlParserCtxtPtr>(context)); });
 }
 
 void OnEndDocument(void* context)
 {
     xmlSAX2EndDocument(context);
-    Guarded("end document", [&](Builder& builder) { builder.EndDocument(); });
+    Guarded(context, "end document", [&](Builder& builder) { builder.EndDocument(); });
 }
 
 void OnInternalSubset(void* context, const xmlChar* name, const xmlChar* externalId, const xmlChar* systemId)
 {
     xmlSAX2InternalSubset(context, name, externalId, systemId);
-    Guarded("internal subset", [&](Builder& builder) { builder.InternalSubset(name, externalId, systemId); });
+    Guarded(context, "internal subset", [&](Builder& builder) { builder.InternalSubset(name, externalId, systemId); });
 }
 
 void OnStartElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount, const xmlChar** attributes)
 {
-    Guarded("start element", [&](Builder& builder) {
+    Guarded(context, "start element", [&](Builder& builder) {
         if (builder.Validating())
             xmlSAX2StartElementNs(context, localName, prefix, uri, namespaceCount, namespaces, attributeCount, defaultedCount, attributes);
         builder.StartElement(static_cast<xmlParserCtxtPtr>(context), localName, prefix, uri, namespaceCount, namespaces, attributeCount, defaultedCount, attributes);
@@ -614,7 +643,7 @@ void OnStartElement(void* context, const xmlChar* localName, const xmlChar* pref
 
 void OnEndElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri)
 {
-    Guarded("end element", [&](Builder& builder) {
+    Guarded(context, "end element", [&](Builder& builder) {
         if (builder.Validating())
             xmlSAX2EndElementNs(context, localName, prefix, uri);
         builder.EndElement();
@@ -623,7 +652,7 @@ void OnEndElement(void* context, const xmlChar* localName, const xmlChar* prefix
 
 void OnCharacters(void* context, const xmlChar* text, int length)
 {
-    Guarded("characters", [&](Builder& builder) {
+    Guarded(context, "characters", [&](Builder& builder) {
         if (builder.Validating())
             xmlSAX2Characters(context, text, length);
         builder.Characters(text, length);
@@ -632,7 +661,7 @@ void OnCharacters(void* context, const xmlChar* text, int length)
 
 void OnCDataBlock(void* context, const xmlChar* text, int length)
 {
-    Guarded("CDATA block", [&](Builder& builder) {
+    Guarded(context, "CDATA block", [&](Builder& builder) {
         if (builder.Validating())
             xmlSAX2CDataBlock(context, text, length);
         builder.CDataBlock(static_cast<xmlParserCtxtPtr>(context), text, length);
@@ -645,7 +674,7 @@ void OnComment(void* context, const xmlChar* text)
         xmlSAX2Comment(context, text);
         return;
     }
-    Guarded("comment", [&](Builder& builder) { builder.Comment(text); });
+    Guarded(context, "comment", [&](Builder& builder) { builder.Comment(text); });
 }
 
 void OnInstruction(void* context, const xmlChar* target, const xmlChar* data)
@@ -654,12 +683,12 @@ void OnInstruction(void* context, const xmlChar* target, const xmlChar* data)
         xmlSAX2ProcessingInstruction(context, target, data);
         return;
     }
-    Guarded("processing instruction", [&](Builder& builder) { builder.Instruction(target, data); });
+    Guarded(context, "processing instruction", [&](Builder& builder) { builder.Instruction(target, data); });
 }
 
 void OnReference(void* context, const xmlChar* name)
 {
-    Guarded("reference", [&](Builder& builder) {
+    Guarded(context, "reference", [&](Builder& builder) {
         if (builder.Validating())
             xmlSAX2Reference(context, name);
         builder.Reference(static_cast<xmlParserCtxtPtr>(context), name);
@@ -669,7 +698,7 @@ void OnReference(void* context, const xmlChar* name)
 void OnStructuredError(void*, xmlErrorPtr error)
 {
     if (error)
-        Guarded("error", [&](Builder& builder) { builder.Error(*error); });
+        Guarded(t_builder, "error", [&](Builder& builder) { builder.Error(*error); });
 }
 
 const xmlSAXHandler& Handler()
@@ -752,6 +781,7 @@ bool Builder::Run(InputReader& reader, bool textInput)
         return false;
     }
     m_context = context.get();
+    m_context->_private = this;
     // Entities are expanded within libxml2's bounds on amplification (no XML_PARSE_HUGE), the
     // network is never used, and the external subset is read only when externals are resolved.
     int options = XML_PARSE_NOENT | XML_PARSE_DTDATTR | XML_PARSE_NONET;

@@ -4,6 +4,11 @@
 
 namespace xsdmill::dom {
 
+ProcessingInstruction* ProcessingInstruction::Make(Document& document, const QualifiedName* target, CompactText data)
+{
+    return ConstructNode<ProcessingInstruction>(document, target, std::move(data));
+}
+
 ProcessingInstruction::~ProcessingInstruction()
 {
     m_data.Release(OwnerDocumentRef().Arena());

@@ -10,7 +10,9 @@
 #include "xsdmill/xml/dom/OutputEncoding.h"
 #include "xsdmill/xml/dom/Parser.h"
 
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -22,6 +24,21 @@ namespace xsdmill::dom {
 namespace {
 
 constexpr size_t FlushThreshold = 1 << 16;
+
+
+// The characters written as they are: of ASCII all but the markup characters, and in an
+// attribute value the quote and the white space a reader would turn into spaces. Those from
+// 0x80 on stand for themselves only where the encoding holds every character, which the
+// writer asks apart.
+constexpr std::array<bool, 256> PlainTable(bool inAttribute)
+{
+    std::array<bool, 256> plain {};
+    for (int c = 0; c < 0x80; ++c)
+        plain[c] = c != '&' && c != '<' && c != '>' && !(inAttribute && (c == '"' || c == '\t' || c == '\n' || c == '\r'));
+    return plain;
+}
+constexpr std::array<bool, 256> PlainInText = PlainTable(false);
+constexpr std::array<bool, 256> PlainInAttribute = PlainTable(true);
 
 // Collects the text in a buffer and hands it on, encoded, in large pieces.
 class Output {
@@ -35,6 +52,7 @@ public:
         , m_encoder(&encoder)
         , m_stream(&stream)
         , m_encodingName(std::move(encodingName))
+        , m_checksCharacters(!encoder.EncodesEverything())
     {
     }
 
@@ -42,7 +60,7 @@ public:
     // stand there, so a character the encoding cannot hold is an error.
     void Markup(WideStringView text)
     {
-        if (m_encoder) {
+        if (m_checksCharacters) {
             for (size_t i = 0; i < text.size(); ++i) {
                 char32_t c = text[i];
                 if (c < 0x80)
@@ -65,17 +83,37 @@ public:
     void Escaped(const CompactText& text, bool inAttribute)
     {
         size_t length = text.Length();
+        const bool* plain = inAttribute ? PlainInAttribute.data() : PlainInText.data();
         if (text.Is8Bit()) {
             const uint8_t* characters = text.Characters8();
-            for (size_t i = 0; i < length; ++i)
-                EscapedCharacter(characters[i], inAttribute);
+            // Runs of characters that stand for themselves go in one step; only the few
+            // others are looked at one by one.
+            for (size_t i = 0; i < length;) {
+                size_t end = i;
+                while (end < length && (plain[characters[end]] || (characters[end] >= 0x80 && !m_checksCharacters)))
+                    ++end;
+                if (end > i) {
+                    AppendWidened(characters + i, end - i);
+                    i = end;
+                    continue;
+                }
+                EscapedCharacter(characters[i++], inAttribute);
+            }
         } else {
             const char16_t* characters = text.Characters16();
             for (size_t i = 0; i < length; ++i) {
                 char16_t c = characters[i];
+                if (c < 0x80 && plain[c]) {
+                    size_t end = i + 1;
+                    while (end < length && characters[end] < 0x80 && plain[characters[end]])
+                        ++end;
+                    m_buffer.append(characters + i, end - i);
+                    i = end - 1;
+                    continue;
+                }
                 if (IsLeadSurrogate(c) && i + 1 < length && IsTrailSurrogate(characters[i + 1])) {
                     char32_t code = Combined(c, characters[i + 1]);
-                    if (m_encoder && !m_encoder->CanEncode(code)) {
+                    if (m_checksCharacters && !m_encoder->CanEncode(code)) {
                         Reference(code);
                     } else {
                         m_buffer.push_back(c);
@@ -134,7 +172,7 @@ private:
         default:
             break;
         }
-        if (c >= 0x80 && m_encoder && !m_encoder->CanEncode(c)) {
+        if (c >= 0x80 && m_checksCharacters && !m_encoder->CanEncode(c)) {
             // Half a surrogate pair is no character: no reference can name it.
             if (IsSurrogate(c))
                 throw CannotWrite(c);
@@ -142,6 +180,15 @@ private:
             return;
         }
         m_buffer.push_back(c);
+    }
+
+    void AppendWidened(const uint8_t* characters, size_t count)
+    {
+        size_t at = m_buffer.size();
+        m_buffer.resize(at + count);
+        char16_t* out = m_buffer.data() + at;
+        for (size_t i = 0; i < count; ++i)
+            out[i] = characters[i];
     }
 
     void Reference(char32_t code)
@@ -166,6 +213,8 @@ private:
     OutputEncoder* m_encoder { nullptr };
     Stream* m_stream { nullptr };
     WideString m_encodingName;
+    // False for text (no encoder) and for encodings that hold every character.
+    bool m_checksCharacters { false };
 };
 
 class XmlWriter {
@@ -239,7 +288,7 @@ private:
     std::optional<WideStringView> Lookup(WideStringView prefix) const
     {
         for (auto binding = m_bindings.rbegin(); binding != m_bindings.rend(); ++binding) {
-            if (binding->prefix == prefix)
+            if (SameText(binding->prefix, prefix))
                 return WideStringView(binding->uri);
         }
         if (prefix.empty())
@@ -250,7 +299,7 @@ private:
     bool DeclaredSince(size_t mark, WideStringView prefix) const
     {
         for (size_t i = mark; i < m_bindings.size(); ++i) {
-            if (m_bindings[i].prefix == prefix)
+            if (SameText(m_bindings[i].prefix, prefix))
                 return true;
         }
         return false;
@@ -267,7 +316,7 @@ private:
     WideStringView SubstitutePrefix(size_t mark, WideStringView uri)
     {
         for (auto binding = m_bindings.rbegin(); binding != m_bindings.rend(); ++binding) {
-            if (!binding->prefix.empty() && binding->uri == uri && Lookup(binding->prefix) == uri)
+            if (!binding->prefix.empty() && SameText(binding->uri, uri) && Lookup(binding->prefix) == uri)
                 return binding->prefix;
         }
         for (unsigned n = 0;; ++n) {
@@ -322,7 +371,7 @@ private:
             if (uri == XMLNamespaceURI)
                 return WideStringView(u"xml");
             auto bound = Lookup(prefix);
-            if (bound && *bound == uri)
+            if (bound && SameText(*bound, uri))
                 return std::nullopt;
             if (!DeclaredSince(mark, prefix)) {
                 Declare(prefix, uri);

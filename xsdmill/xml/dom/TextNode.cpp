@@ -5,6 +5,11 @@
 
 namespace xsdmill::dom {
 
+TextNode* TextNode::Make(Document& document, CompactText data)
+{
+    return ConstructNode<TextNode>(document, std::move(data));
+}
+
 Ref<IDOMText> TextNode::SplitText(int offset)
 {
     CheckRange(offset, 0, m_data.Length());
