@@ -17,11 +17,58 @@ TEST(Text, Utf8RoundTripsEveryPlane)
     EXPECT_EQ(WideFromUtf8(Utf8FromWide(text)), text);
 }
 
+// ASCII goes over in blocks: a character outside it at each place around a block's edges,
+// a pair of surrogates split by one, and a lone surrogate at the end.
+TEST(Text, Utf8OfLongTextsAroundTheBlocksOfAscii)
+{
+    struct Case {
+        size_t at;
+        WideStringView character;
+        size_t bytes;
+    };
+    const Case cases[] = {
+        { 0, u"\u00E9", 2 }, { 15, u"\u00E9", 2 }, { 16, u"\u4E2D", 3 }, { 31, u"\u4E2D", 3 },
+        { 15, u"\U0001F600", 4 }, { 38, u"\U0001F600", 4 },
+    };
+    for (const auto& c : cases) {
+        WideString text(40, u'x');
+        text.replace(c.at, c.character.size(), c.character);
+        std::string utf8 = Utf8FromWide(text);
+        EXPECT_EQ(utf8.size(), 40 - c.character.size() + c.bytes) << c.at;
+        EXPECT_EQ(WideFromUtf8(utf8), text) << c.at;
+    }
+    WideString loneAtEnd(33, u'x');
+    loneAtEnd.back() = char16_t(0xDBFF);
+    EXPECT_EQ(Utf8FromWide(loneAtEnd), std::string(32, 'x') + "\xEF\xBF\xBD");
+}
+
 TEST(Text, InvalidUtf8AndLoneSurrogatesBecomeReplacementCharacters)
 {
     EXPECT_EQ(WideFromUtf8("a\xFF" "b\xC3"), u"a\uFFFDb\uFFFD");
     EXPECT_EQ(WideFromUtf8("\xC0\xAF"), u"\uFFFD\uFFFD"); // overlong
     EXPECT_EQ(Utf8FromWide(WideString(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+}
+
+// Plain ASCII is widened byte for byte; a byte of a multibyte or stateful encoding anywhere in
+// the text sends all of it through the code page.
+TEST(Text, AsciiWidensByteForByteAndTheRestThroughTheCodePage)
+{
+    struct Case {
+        std::string_view narrow;
+        WideStringView wide;
+    };
+    const Case cases[] = {
+        { "", u"" },
+        { "para\t-1.x\r\n", u"para\t-1.x\r\n" },
+        { std::string_view("a\0b", 3), WideStringView(u"a\0b", 3) },
+        { "\x7F~", u"\x7F~" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WideFromNarrow(c.narrow), c.wide) << c.narrow;
+    EXPECT_TRUE(WidensByteForByte("plain-name_1"));
+    EXPECT_FALSE(WidensByteForByte("\x1B$B"));
+    EXPECT_FALSE(WidensByteForByte("a\x0E"));
+    EXPECT_FALSE(WidensByteForByte("\x80"));
 }
 
 #ifndef _WIN32

@@ -121,6 +121,8 @@ TEST_F(SchemaDocument, QualifyTypeNameGivesBuiltInsTheSchemaPrefixAndOthersTheTa
         SCOPED_TRACE(Utf8(c.name));
         auto schema = NewSchemaDocument(c.targetNamespace, c.targetPrefix, c.schemaPrefix)->SchemaDefinition();
         EXPECT_EQ(schema->QualifyTypeName(c.name), c.qualified);
+        // Asked again, the name is among the built-in types the first answer made.
+        EXPECT_EQ(schema->QualifyTypeName(c.name), c.qualified);
     }
 }
 

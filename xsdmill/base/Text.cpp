@@ -52,21 +52,40 @@ void AppendWideFromUtf8(std::string_view text, WideString& out)
 
 std::string Utf8FromWide(WideStringView text)
 {
-    std::string out;
-    out.reserve(text.size());
+    // Written in place into room for one byte a unit, the common case, which grows once to the
+    // most the rest can take at the first unit outside ASCII.
+    std::string out(text.size(), '\0');
+    char* bytes = out.data();
+    size_t at = 0;
+    constexpr size_t Block = 16;
     for (size_t i = 0; i < text.size(); ++i) {
+        // A block of ASCII is tested and copied as a whole, which the compiler does in a few
+        // vector instructions.
+        while (text.size() - i >= Block) {
+            char16_t any = 0;
+            for (size_t k = 0; k < Block; ++k)
+                any |= text[i + k];
+            if (any >= 0x80)
+                break;
+            // Narrowed on the stack, where the compiler knows that the text does not overlap it.
+            char narrowed[Block];
+            for (size_t k = 0; k < Block; ++k)
+                narrowed[k] = static_cast<char>(text[i + k]);
+            std::memcpy(bytes + at, narrowed, Block);
+            i += Block;
+            at += Block;
+        }
+        if (i == text.size())
+            break;
         char32_t c = text[i];
         if (c < 0x80) {
-            // A run of ASCII is copied in one step.
-            size_t end = i + 1;
-            while (end < text.size() && text[end] < 0x80)
-                ++end;
-            size_t at = out.size();
-            out.resize(at + (end - i));
-            for (size_t k = i; k < end; ++k)
-                out[at + (k - i)] = static_cast<char>(text[k]);
-            i = end - 1;
+            bytes[at++] = static_cast<char>(c);
             continue;
+        }
+        size_t mostLeft = 3 * (text.size() - i);
+        if (out.size() - at < mostLeft) {
+            out.resize(at + mostLeft);
+            bytes = out.data();
         }
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
@@ -74,23 +93,34 @@ std::string Utf8FromWide(WideStringView text)
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = 0xFFFD;
         }
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        if (c < 0x800) {
+            bytes[at++] = static_cast<char>(0xC0 | (c >> 6));
+            bytes[at++] = static_cast<char>(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+            bytes[at++] = static_cast<char>(0xE0 | (c >> 12));
+            bytes[at++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            bytes[at++] = static_cast<char>(0x80 | (c & 0x3F));
         } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+            bytes[at++] = static_cast<char>(0xF0 | (c >> 18));
+            bytes[at++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            bytes[at++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            bytes[at++] = static_cast<char>(0x80 | (c & 0x3F));
         }
     }
+    out.resize(at);
     return out;
+}
+
+bool WidensByteForByte(std::string_view text)
+{
+    // Shift out, shift in and escape.
+    constexpr unsigned shiftBytes = 1u << 0x0E | 1u << 0x0F | 1u << 0x1B;
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 || (byte < 0x20 && (shiftBytes >> byte & 1)))
+            return false;
+    }
+    return true;
 }
 
 WideString WideFromAscii(std::string_view text)

@@ -16,6 +16,10 @@ using NarrowString = std::string;
 WideString WideFromNarrow(std::string_view text);
 NarrowString NarrowFromWide(WideStringView text);
 
+// Whether every code page gives `text` its characters byte for byte: plain ASCII without the
+// control bytes a stateful code page shifts on. Such text is widened without a conversion.
+bool WidensByteForByte(std::string_view text);
+
 // UTF-8, independent of the locale. Invalid sequences become U+FFFD.
 WideString WideFromUtf8(std::string_view text);
 void AppendWideFromUtf8(std::string_view text, WideString& out);

@@ -91,6 +91,10 @@ private:
 
 WideString WideFromNarrow(std::string_view text)
 {
+    // Names and paths are mostly ASCII: asking the locale for its code set costs more than
+    // the conversion itself.
+    if (WidensByteForByte(text))
+        return WideFromAscii(text);
     std::string codeset = CurrentCodeSet();
     if (IsUtf8(codeset))
         return WideFromUtf8(text);

@@ -23,8 +23,8 @@ static const wchar_t* AsWide(const WideString& text)
 
 WideString WideFromNarrow(std::string_view text)
 {
-    if (text.empty())
-        return {};
+    if (WidensByteForByte(text))
+        return WideFromAscii(text);
     int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     WideString out(length, u'\0');
     MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), reinterpret_cast<wchar_t*>(out.data()), length);

@@ -144,11 +144,13 @@ protected:
 private:
     const OwnName* ReadOwnName();
 
-    OwnName m_ownName;
+    // The flags first, where they fit in the end of the base's members: there is an item
+    // object for every component of a schema.
     bool m_ownNameKnown { false };
+    bool m_resolving { false };
+    OwnName m_ownName;
     ResolvedLink<IXMLSchemaRefItem> m_referencedItem;
     Ref<IXMLAnnotation> m_annotation;
-    bool m_resolving { false };
 };
 
 } // namespace xsdmill

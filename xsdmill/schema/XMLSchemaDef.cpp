@@ -149,7 +149,10 @@ WideString TXMLSchemaDef::QualifyTypeName(const WideString& typeName)
     WideString schemaPrefix = NamePrefix();
     if (!schemaPrefix.empty()) {
         WideString prefixed = JoinQualifiedName(schemaPrefix, typeName);
-        if (m_simpleTypeDefs->FindSimpleType(prefixed))
+        // A built-in type made before answers by its name as written, whatever the schema's own
+        // types hold, and without resolving the prefix (the search of the schema's own types
+        // resolves it first). Most names qualified are such types.
+        if (BuiltInTypeDefs()->IndexOfSchemaItem(prefixed) != -1 || m_simpleTypeDefs->FindSimpleType(prefixed))
             return prefixed;
     }
     if (!m_targetPrefix.empty())

@@ -754,9 +754,9 @@ const WideString& TXMLDocument::FormattingText(bool lineBreak, int indents)
     // Every element an indenting list takes in brings two formatting nodes; a tree is rarely
     // deeper than this, and deeper texts are made each time.
     constexpr size_t KeptDepths = 64;
-    WideString indent = NodeIndentStr();
-    if (indent != m_formattingIndent) {
-        m_formattingIndent = std::move(indent);
+    // Compared as kept: NodeIndentStr would copy it for every formatting node.
+    if (m_nodeIndentStr != m_formattingIndent) {
+        m_formattingIndent = m_nodeIndentStr;
         for (auto& texts : m_formattingTexts)
             texts.clear();
     }

@@ -1072,9 +1072,19 @@ const NodeClass* TXMLNode::ChildClassFor(IDOMNode* node)
     // NodeMatchesName for each entry, with the node's names read once.
     auto& extras = *m_extras;
     if (!extras.classChildClasses.empty()) {
+        // A tag of the table is compared where it is, without measuring it first: most differ
+        // from the name in their first character.
+        auto isTag = [](WideStringView name, const char16_t* tag) {
+            size_t i = 0;
+            for (; i < name.size(); ++i) {
+                if (tag[i] == u'\0' || tag[i] != name[i])
+                    return false;
+            }
+            return tag[i] == u'\0';
+        };
         auto matching = [&](WideStringView nodeName, WideStringView localName) -> const NodeClass* {
             for (auto& entry : extras.classChildClasses) {
-                if (nodeName == entry.tag || localName == entry.tag)
+                if (isTag(nodeName, entry.tag) || isTag(localName, entry.tag))
                     return entry.nodeClass;
             }
             return nullptr;
