@@ -1,6 +1,7 @@
 #include "xsdmill/xml/dom/CompactText.h"
 
 #include "xsdmill/xml/dom/NodeArena.h"
+#include "xsdmill/xml/dom/UnitRuns.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -35,36 +36,6 @@ size_t AsciiPrefixLength(const char* bytes, size_t size)
     while (i < size && static_cast<unsigned char>(bytes[i]) < 0x80)
         ++i;
     return i;
-}
-
-// How many of the leading units are Latin-1, eight at a time.
-size_t Latin1PrefixLength(const char16_t* units, size_t length)
-{
-    size_t i = 0;
-    for (; i + 4 <= length; i += 4) {
-        uint64_t word;
-        std::memcpy(&word, units + i, sizeof word);
-        if (word & 0xFF00FF00FF00FF00u)
-            break;
-    }
-    while (i < length && units[i] <= 0xFF)
-        ++i;
-    return i;
-}
-
-// Narrows UTF-16 units that are all Latin-1, sixteen a step where the processor has the vectors.
-void Narrow(const char16_t* units, size_t length, uint8_t* bytes)
-{
-    size_t i = 0;
-#if defined(__SSE2__)
-    for (; i + 16 <= length; i += 16) {
-        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + i), _mm_packus_epi16(low, high));
-    }
-#endif
-    for (; i < length; ++i)
-        bytes[i] = static_cast<uint8_t>(units[i]);
 }
 
 // Widens Latin-1 to UTF-16, sixteen characters a step where the processor has the vectors.
@@ -161,10 +132,10 @@ void CompactText::Store(WideStringView text, NodeArena* arena)
 {
     if (text.empty())
         return;
-    bool fits8 = Latin1PrefixLength(text.data(), text.size()) == text.size();
+    bool fits8 = LeadingUnitsBelow(AboveLatin1, text.data(), text.size()) == text.size();
     Block* block = Block::Allocate(text.size(), fits8, arena);
     if (fits8)
-        Narrow(text.data(), text.size(), block->Bytes());
+        NarrowUnits(text.data(), text.size(), block->Bytes());
     else
         std::memcpy(block->Units(), text.data(), text.size() * 2);
     m_block = block;

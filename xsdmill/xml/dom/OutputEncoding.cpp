@@ -2,6 +2,7 @@
 
 #include "xsdmill/base/Exception.h"
 #include "xsdmill/xml/dom/EngineMessages.h"
+#include "xsdmill/xml/dom/UnitRuns.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -10,28 +11,9 @@
 #include <string>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace xsdmill::dom {
 
 namespace {
-
-// How many of the leading units are ASCII, four at a time.
-size_t AsciiRunLength(const char16_t* units, size_t length)
-{
-    size_t i = 0;
-    for (; i + 4 <= length; i += 4) {
-        uint64_t word;
-        std::memcpy(&word, units + i, sizeof word);
-        if (word & 0xFF80FF80FF80FF80u)
-            break;
-    }
-    while (i < length && units[i] < 0x80)
-        ++i;
-    return i;
-}
 
 class Utf8Encoder final : public OutputEncoder {
 public:
@@ -45,11 +27,11 @@ public:
         m_bytes.clear();
         size_t i = 0;
         while (i < length) {
-            size_t ascii = AsciiRunLength(text + i, length - i);
+            size_t ascii = LeadingUnitsBelow(AboveAscii, text + i, length - i);
             if (ascii > 0) {
                 size_t at = m_bytes.size();
                 m_bytes.resize(at + ascii);
-                NarrowAscii(text + i, ascii, reinterpret_cast<unsigned char*>(m_bytes.data() + at));
+                NarrowUnits(text + i, ascii, reinterpret_cast<unsigned char*>(m_bytes.data() + at));
                 i += ascii;
                 continue;
             }
@@ -63,20 +45,6 @@ public:
     }
 
 private:
-    static void NarrowAscii(const char16_t* units, size_t length, unsigned char* bytes)
-    {
-        size_t i = 0;
-#if defined(__SSE2__)
-        for (; i + 16 <= length; i += 16) {
-            __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-            __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + i), _mm_packus_epi16(low, high));
-        }
-#endif
-        for (; i < length; ++i)
-            bytes[i] = static_cast<unsigned char>(units[i]);
-    }
-
     std::string m_bytes;
 };
 
