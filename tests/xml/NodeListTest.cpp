@@ -327,12 +327,7 @@ TEST_F(NodeListTest, AutoIndentedDocumentSavesIndented)
     auto root = document->AppendElement(u"R");
     root->AppendElement(u"A")->AppendElement(u"C");
     root->AppendElement(u"B");
-    // Line breaks are compared as line feeds: not every DOM keeps the carriage returns.
-    WideString saved;
-    for (char16_t c : Saved(document)) {
-        if (c != u'\r')
-            saved += c;
-    }
+    WideString saved = SavedWithLineFeeds(document);
     EXPECT_NE(saved.find(u"<R>\n  <A>\n    <C/>\n  </A>\n  <B/>\n</R>"), WideString::npos) << Utf8(saved);
 }
 
@@ -354,13 +349,8 @@ TEST_F(NodeListTest, AutoIndentFollowsTheIndentStringAndAnyDepth)
         node = node->AppendElement(u"D");
     node->AppendElement(u"E");
 
-    // Compared as saved, with line feeds for line breaks: not every DOM keeps the carriage
-    // returns, nor adjacent text nodes apart.
-    WideString saved;
-    for (char16_t c : Saved(document)) {
-        if (c != u'\r')
-            saved += c;
-    }
+    // Compared as saved: not every DOM keeps adjacent text nodes apart.
+    WideString saved = SavedWithLineFeeds(document);
     EXPECT_NE(saved.find(u"<R>\n  <A/>\n\t<B/>\n<C/>\n <D>"), WideString::npos) << Utf8(saved);
     WideString deepest = u"<D>\n" + WideString(100, u' ') + u"<E/>\n" + WideString(99, u' ') + u"</D>";
     EXPECT_NE(saved.find(deepest), WideString::npos) << Utf8(saved);

@@ -180,4 +180,11 @@ WideString XMLLayerTest::Saved(IXMLDocument* document)
     return text;
 }
 
+WideString XMLLayerTest::SavedWithLineFeeds(IXMLDocument* document)
+{
+    WideString text = Saved(document);
+    std::erase(text, u'\r');
+    return text;
+}
+
 } // namespace xsdmill::test

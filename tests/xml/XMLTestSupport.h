@@ -71,6 +71,8 @@ protected:
     // formatting text is compared as white space only.
     static ::testing::AssertionResult HasShape(IXMLNodeList* list, std::vector<WideString> expected);
     static WideString Saved(IXMLDocument* document);
+    // Saved(document) with line feeds for line breaks: not every DOM keeps the carriage returns.
+    static WideString SavedWithLineFeeds(IXMLDocument* document);
 
     std::vector<ChangeReport> reports;
 };

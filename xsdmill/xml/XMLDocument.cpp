@@ -710,17 +710,7 @@ WideString TXMLDocument::NextPrefix(IXMLNode* node)
 void TXMLDocument::RegisterRootClass(const WideString& tag, const NodeClass* nodeClass, const WideString& namespaceURI)
 {
     m_docNode = nullptr;
-    auto entry = std::find_if(m_rootClasses.begin(), m_rootClasses.end(), [&](const ChildClassEntry& e) {
-        return e.tag == tag && e.namespaceURI == namespaceURI;
-    });
-    if (entry != m_rootClasses.end()) {
-        if (nodeClass)
-            entry->nodeClass = nodeClass;
-        else
-            m_rootClasses.erase(entry);
-    } else if (nodeClass) {
-        m_rootClasses.push_back({ tag, namespaceURI, nodeClass });
-    }
+    SetChildClass(m_rootClasses, tag, namespaceURI, nodeClass);
 }
 
 Ref<IXMLNode> TXMLDocument::BindRootElement(const WideString& tag, const NodeClass* nodeClass, const WideString& namespaceURI)

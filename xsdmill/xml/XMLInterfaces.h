@@ -97,6 +97,9 @@ struct ChildClassEntry {
     const NodeClass* nodeClass;
 };
 using NodeClassTable = std::vector<ChildClassEntry>;
+// Registers the class for the tag in the namespace, replacing what was registered for them;
+// a null class removes the entry.
+void SetChildClass(NodeClassTable& table, const WideString& tag, const WideString& namespaceURI, const NodeClass* nodeClass);
 
 // A child class that every node of a class registers, for a tag in the node's own namespace.
 // A class keeps its list once, as a static table, instead of each node keeping a copy of it.

@@ -88,6 +88,21 @@ struct TXMLNode::Extras {
 
 static const NodeClassTable NoChildClasses;
 
+void SetChildClass(NodeClassTable& table, const WideString& tag, const WideString& namespaceURI, const NodeClass* nodeClass)
+{
+    auto entry = std::find_if(table.begin(), table.end(), [&](const ChildClassEntry& e) {
+        return e.tag == tag && e.namespaceURI == namespaceURI;
+    });
+    if (entry != table.end()) {
+        if (nodeClass)
+            entry->nodeClass = nodeClass;
+        else
+            table.erase(entry);
+    } else if (nodeClass) {
+        table.push_back({ tag, namespaceURI, nodeClass });
+    }
+}
+
 const char16_t* NodeKindName(TNodeKind kind)
 {
     switch (kind) {
@@ -1219,19 +1234,7 @@ int TXMLNode::Depth()
 void TXMLNode::RegisterChildNodeClass(const WideString& tag, const NodeClass* nodeClass, const WideString& namespaceURI)
 {
     auto& owner = ListOwner();
-    WideString effectiveNamespace = namespaceURI.empty() ? NamespaceName() : namespaceURI;
-    auto& table = owner.OwnChildClasses();
-    auto entry = std::find_if(table.begin(), table.end(), [&](const ChildClassEntry& e) {
-        return e.tag == tag && e.namespaceURI == effectiveNamespace;
-    });
-    if (entry != table.end()) {
-        if (nodeClass)
-            entry->nodeClass = nodeClass;
-        else
-            table.erase(entry);
-    } else if (nodeClass) {
-        table.push_back({ tag, std::move(effectiveNamespace), nodeClass });
-    }
+    SetChildClass(owner.OwnChildClasses(), tag, namespaceURI.empty() ? NamespaceName() : namespaceURI, nodeClass);
     owner.DropChildrenOfOldClasses();
 }
 
