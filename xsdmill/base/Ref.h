@@ -44,6 +44,10 @@ public:
         : m_ptr(other.leak())
     {
     }
+    // Always inline: a moved-from or empty reference then costs a test, not a call.
+#if defined(__GNUC__)
+    [[gnu::always_inline]]
+#endif
     ~Ref()
     {
         if (m_ptr)

@@ -17,7 +17,11 @@ public:
     NodeListSlot() = default;
     NodeListSlot(const NodeListSlot&) = delete;
     NodeListSlot& operator=(const NodeListSlot&) = delete;
-    ~NodeListSlot();
+    ~NodeListSlot()
+    {
+        if (m_bits && !(m_bits & UnkeptBit))
+            ReleaseKept();
+    }
 
     TXMLNodeList* Kept() const { return m_bits & UnkeptBit ? nullptr : reinterpret_cast<TXMLNodeList*>(m_bits); }
     TXMLNodeList* Unkept() const { return m_bits & UnkeptBit ? reinterpret_cast<TXMLNodeList*>(m_bits & ~UnkeptBit) : nullptr; }
@@ -36,6 +40,8 @@ public:
     }
 
 private:
+    void ReleaseKept();
+
     static constexpr uintptr_t UnkeptBit = 1;
     uintptr_t m_bits { 0 };
 };

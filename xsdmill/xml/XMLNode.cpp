@@ -17,10 +17,9 @@ namespace xsdmill {
 
 const NodeClass TXMLNodeClass { "TXMLNode", nullptr, &NodeClass::Construct<TXMLNode> };
 
-NodeListSlot::~NodeListSlot()
+void NodeListSlot::ReleaseKept()
 {
-    if (auto* kept = Kept())
-        kept->Release();
+    Kept()->Release();
 }
 
 Ref<TXMLNodeList> NodeListSlot::Exchange(Ref<TXMLNodeList> list)
@@ -218,19 +217,30 @@ TXMLNode::TXMLNode(const NodeCreation& creation)
     m_isDocumentElement = creation.parent && m_nodeType == ELEMENT_NODE && creation.parent->m_nodeType == DOCUMENT_NODE;
 }
 
-TXMLNode::TXMLNode(TXMLNode& parent, IDOMNode* domNode)
-    : m_domNode(domNode)
+TXMLNode::TXMLNode(TXMLNode& parent, Ref<IDOMNode> domNode)
+    : m_domNode(std::move(domNode))
     , m_document(parent.m_document)
     , m_parent(&parent)
     , m_knownPlain(true)
 {
-    if (!domNode)
+    if (!m_domNode)
         throw EXMLDocError(XMLMessages::DOMNodeRequired);
     m_refCount.store(1, std::memory_order_relaxed);
-    m_nodeType = static_cast<int8_t>(domNode->NodeType());
+    m_nodeType = static_cast<int8_t>(m_domNode->NodeType());
     if (!parent.m_buildingChildren)
         HoldParent();
     m_isDocumentElement = m_nodeType == ELEMENT_NODE && parent.m_nodeType == DOCUMENT_NODE;
+}
+
+TXMLNode::TXMLNode(TXMLDocument* document, IDOMNode* attribute)
+    : m_domNode(attribute)
+    , m_document(document)
+    , m_knownPlain(true)
+{
+    if (!attribute)
+        throw EXMLDocError(XMLMessages::DOMNodeRequired);
+    m_refCount.store(1, std::memory_order_relaxed);
+    m_nodeType = static_cast<int8_t>(attribute->NodeType());
 }
 
 TXMLNode::~TXMLNode()
@@ -414,7 +424,8 @@ void TXMLNode::DropDisposableList(NodeListSlot& slot)
     // What ReplaceChildList(nullptr) does, in one step: a plain node hosts nothing, and no item
     // of a disposable list, nor the list, outlives it, so nothing comes to hold this node.
     m_standInSeenEmpty = false;
-    slot.TakeKept();
+    // Nobody else holds the list: it goes without the steps of a release.
+    delete slot.TakeKept().leak();
 }
 
 TXMLNodeList* TXMLNode::KeptListOfStandIn() const
@@ -536,6 +547,12 @@ void TXMLNode::AddRef()
 
 void TXMLNode::Release()
 {
+    // The sole holder destroys the object without a decrement: nobody else holds it, so
+    // nobody can take a reference to it meanwhile.
+    if (m_refCount.load(std::memory_order_acquire) == 1) {
+        delete this;
+        return;
+    }
     int count = --m_refCount;
     if (count == 0) {
         delete this;
@@ -1019,10 +1036,10 @@ Ref<TXMLNode> TXMLNode::WrapChild(IDOMNode* node)
         return host->WrapChild(node);
     auto* document = m_document.get();
     NodeAllocationScope scope(document ? document->NodeArena() : nullptr);
-    return WrapChildInScope(node, document);
+    return WrapChildInScope(Ref<IDOMNode>(node), document);
 }
 
-Ref<TXMLNode> TXMLNode::WrapChildInScope(IDOMNode* node, TXMLDocument* document)
+Ref<TXMLNode> TXMLNode::WrapChildInScope(Ref<IDOMNode> node, TXMLDocument* document)
 {
     const NodeClass* nodeClass = document ? document->ClassForNode(node) : nullptr;
     if (!nodeClass && m_extras)
@@ -1034,8 +1051,9 @@ Ref<TXMLNode> TXMLNode::WrapChildInScope(IDOMNode* node, TXMLDocument* document)
         creation.document = document;
         return CreateNodeObject(nodeClass, creation);
     }
-    // The plain constructor counts the reference it hands back.
-    return Ref<TXMLNode>::Adopt(new TXMLNode(*this, node));
+    // The plain constructor counts the reference it hands back, and keeps the one to the DOM
+    // node it is given.
+    return Ref<TXMLNode>::Adopt(new TXMLNode(*this, std::move(node)));
 }
 
 Ref<IXMLNodeCollection> TXMLNode::CreateHostedCollection(const NodeClass* collectionClass, const InterfaceId& itemInterface, const WideString& itemTag, const WideString& itemNamespace)
@@ -1477,12 +1495,9 @@ Ref<TXMLNodeList> TXMLNode::BuildAttributeListFrom(IDOMNamedNodeMap* attributes)
     if (attributes) {
         int count = attributes->Length();
         list->Reserve(static_cast<size_t>(count));
-        NodeCreation creation;
-        creation.document = document;
         for (int i = 0; i < count; ++i) {
             auto attribute = attributes->Item(i);
-            creation.domNode = attribute.get();
-            list->AddWhileBuilding(CreatePlainNodeObject(creation));
+            list->AddWhileBuilding(Ref<TXMLNode>::Adopt(new TXMLNode(document, attribute.get())));
         }
     }
     return list;
@@ -1528,10 +1543,10 @@ Ref<TXMLNodeList> TXMLNode::BuildChildList()
             list->AddWhileBuilding(Ref<TXMLNode>::Adopt(gathered.items[i]));
         gathered.count = 0;
     };
-    auto add = [&](IDOMNode* child) {
+    auto add = [&](Ref<IDOMNode> child) {
         Ref<TXMLNode> object;
         if (plainHook && inScope) {
-            object = WrapChildInScope(child, document);
+            object = WrapChildInScope(std::move(child), document);
         } else if (plainHook) {
             object = WrapChild(child);
         } else {
@@ -1554,11 +1569,19 @@ Ref<TXMLNodeList> TXMLNode::BuildChildList()
         auto children = m_domNode->ChildNodes();
         int count = children->Length();
         for (int i = 0; i < count; ++i)
-            add(children->Item(i).get());
+            add(children->Item(i));
+    } else if (plainHook && inScope) {
+        // The sibling links cost a DOM nothing, where a child list object may. Making a plain
+        // child changes no DOM node, so the next one is found first and the reference to each
+        // handed to its node object.
+        for (Ref<IDOMNode> child = m_domNode->FirstChild(); child;) {
+            Ref<IDOMNode> next = child->NextSibling();
+            add(std::move(child));
+            child = std::move(next);
+        }
     } else {
-        // The sibling links cost a DOM nothing, where a child list object may.
         for (auto child = m_domNode->FirstChild(); child; child = child->NextSibling())
-            add(child.get());
+            add(child);
     }
     if (list->Size() == 0) {
         list->Reserve(gathered.count);

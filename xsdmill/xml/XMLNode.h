@@ -198,7 +198,9 @@ private:
     friend Ref<TXMLNode> CreatePlainNodeObject(NodeCreation creation);
     // A plain child of `parent`, of its document, made without a class's factory; it starts
     // with the one reference its maker adopts.
-    TXMLNode(TXMLNode& parent, IDOMNode* domNode);
+    TXMLNode(TXMLNode& parent, Ref<IDOMNode> domNode);
+    // A plain attribute node of `document`, made the same way.
+    TXMLNode(TXMLDocument* document, IDOMNode* attribute);
 
     // What only some nodes have, kept apart so that the node objects of a large document
     // stay small.
@@ -217,7 +219,7 @@ private:
     Ref<TXMLNode> WrapChild(IDOMNode* node);
     Ref<TXMLNode> WrapAttribute(IDOMNode* attribute);
     // WrapChild of a node that is not hosted, in the allocation scope of its document.
-    Ref<TXMLNode> WrapChildInScope(IDOMNode* node, TXMLDocument* document);
+    Ref<TXMLNode> WrapChildInScope(Ref<IDOMNode> node, TXMLDocument* document);
     void HoldParent();
     // Whether an empty list is kept as the cache: always, except for plain nodes without
     // extras (hosted nodes, registered classes, handlers), whose empty lists are made when
