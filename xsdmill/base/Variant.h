@@ -25,8 +25,13 @@ public:
         : m_value(value)
     {
     }
-    Variant(WideString text)
+    // A text handed over is moved in once.
+    Variant(WideString&& text)
         : m_value(std::move(text))
+    {
+    }
+    Variant(const WideString& text)
+        : m_value(text)
     {
     }
     Variant(WideStringView text)

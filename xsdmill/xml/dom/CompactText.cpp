@@ -190,8 +190,13 @@ CompactText CompactText::FromUtf8(std::string_view utf8, NodeArena* arena)
 
 WideString CompactText::ToWide() const
 {
-    WideString out;
-    AppendTo(out);
+    if (!m_block)
+        return {};
+    if (!m_block->is8Bit)
+        return WideString(m_block->Units(), m_block->length);
+    // Made at its size at once, where appending to an empty text would grow it.
+    WideString out(m_block->length, u'\0');
+    Widen(m_block->Bytes(), m_block->length, out.data());
     return out;
 }
 
