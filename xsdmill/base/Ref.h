@@ -1,5 +1,6 @@
 #pragma once
 
+#include "xsdmill/base/AlwaysInline.h"
 #include "xsdmill/base/CachedCast.h"
 #include "xsdmill/base/Interface.h"
 
@@ -44,11 +45,8 @@ public:
         : m_ptr(other.leak())
     {
     }
-    // Always inline: a moved-from or empty reference then costs a test, not a call.
-#if defined(__GNUC__)
-    [[gnu::always_inline]]
-#endif
-    ~Ref()
+    // A moved-from or empty reference costs a test, not a call.
+    XSDMILL_ALWAYS_INLINE ~Ref()
     {
         if (m_ptr)
             m_ptr->Release();

@@ -4,13 +4,6 @@
 
 namespace xsdmill {
 
-WideString Variant::AsText() &&
-{
-    if (auto* text = std::get_if<WideString>(&m_value))
-        return std::move(*text);
-    return std::as_const(*this).AsText();
-}
-
 WideString Variant::AsText() const&
 {
     switch (GetKind()) {

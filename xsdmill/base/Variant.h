@@ -2,6 +2,7 @@
 
 #include "xsdmill/base/Text.h"
 
+#include <utility>
 #include <variant>
 
 namespace xsdmill {
@@ -51,7 +52,12 @@ public:
     // Null reads as empty text, an integer as its decimal text, a boolean as true or false.
     // A variant about to go hands its text over instead of copying it.
     WideString AsText() const&;
-    WideString AsText() &&;
+    WideString AsText() &&
+    {
+        if (auto* text = std::get_if<WideString>(&m_value))
+            return std::move(*text);
+        return std::as_const(*this).AsText();
+    }
     bool AsBoolean() const;
     long long AsInteger() const;
 

@@ -1,5 +1,6 @@
 #include "xsdmill/xml/XMLNode.h"
 
+#include "xsdmill/base/AlwaysInline.h"
 #include "xsdmill/base/Exception.h"
 #include "xsdmill/xml/NodeNames.h"
 #include "xsdmill/xml/NodeObjectArena.h"
@@ -1543,7 +1544,8 @@ Ref<TXMLNodeList> TXMLNode::BuildChildList()
             list->AddWhileBuilding(Ref<TXMLNode>::Adopt(gathered.items[i]));
         gathered.count = 0;
     };
-    auto add = [&](Ref<IDOMNode> child) {
+    // Inline in each loop below, so that a child costs no call of its own.
+    auto add = [&](Ref<IDOMNode> child) XSDMILL_ALWAYS_INLINE {
         Ref<TXMLNode> object;
         if (plainHook && inScope) {
             object = WrapChildInScope(std::move(child), document);
