@@ -298,6 +298,38 @@ TEST_F(DOMContract, NodesWithoutAttributesAnswerNoMap)
     EXPECT_FALSE(document->CreateComment(u"c")->Attributes());
 }
 
+// HasAttributes answers what the attribute map counts, and false where no map is asked for.
+TEST_F(DOMContract, HasAttributesAnswersWhatTheMapCounts)
+{
+    auto parsed = Parse(u"<r a='1'><e/><d xmlns='urn:d'/><p:q xmlns:p='urn:p'/>t<!--c--><?pi data?></r>");
+    auto root = parsed->DocumentElement();
+    struct Case {
+        const char* name;
+        Ref<IDOMNode> node;
+        bool expected;
+    } cases[] = {
+        { "an element with an attribute", root, true },
+        { "an element without", root->FirstChild(), false },
+        { "an element with only a default declaration", root->FirstChild()->NextSibling(), true },
+        { "an element with only a prefix declaration", root->FirstChild()->NextSibling()->NextSibling(), true },
+        { "a text", root->ChildNodes()->Item(3), false },
+        { "a comment", root->ChildNodes()->Item(4), false },
+        { "a processing instruction", root->ChildNodes()->Item(5), false },
+        { "the document", parsed, false },
+        { "an attribute", Query<IDOMElement>(root)->GetAttributeNode(u"a"), false },
+    };
+    for (auto& hasCase : cases) {
+        SCOPED_TRACE(hasCase.name);
+        ASSERT_TRUE(hasCase.node);
+        EXPECT_EQ(hasCase.node->HasAttributes(), hasCase.expected);
+    }
+    auto element = Query<IDOMElement>(root->FirstChild());
+    element->SetAttribute(u"b", u"2");
+    EXPECT_TRUE(element->HasAttributes());
+    element->RemoveAttribute(u"b");
+    EXPECT_FALSE(element->HasAttributes());
+}
+
 // Node arguments.
 
 TEST_F(DOMContract, EmptyNodeArgumentsFail)

@@ -23,6 +23,8 @@ public:
             ReleaseKept();
     }
 
+    // Whether the slot holds a list, kept or not.
+    bool Holds() const { return m_bits != 0; }
     TXMLNodeList* Kept() const { return m_bits & UnkeptBit ? nullptr : reinterpret_cast<TXMLNodeList*>(m_bits); }
     TXMLNodeList* Unkept() const { return m_bits & UnkeptBit ? reinterpret_cast<TXMLNodeList*>(m_bits & ~UnkeptBit) : nullptr; }
 

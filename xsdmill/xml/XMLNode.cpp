@@ -376,8 +376,10 @@ bool TXMLNode::IsDisposableCache(TXMLNodeList& list)
         return false;
     for (size_t i = 0, count = list.Size(); i < count; ++i) {
         TXMLNode* item = list.NodeAt(i);
-        if (item->m_refCount != 1 || item->KeepsEmptyLists() || item->m_readOnly || item->m_isDocumentElement || item->m_holdsParent
-            || item->m_childList.Kept() || item->m_childList.Unkept() || item->m_attributeList.Kept() || item->m_attributeList.Unkept())
+        // Tested together, as most items pass every test.
+        if (item->m_extras || item->m_childList.Holds() | item->m_attributeList.Holds() | item->m_readOnly | item->m_isDocumentElement | item->m_holdsParent)
+            return false;
+        if (item->KeepsEmptyLists() || item->m_refCount.load(std::memory_order_acquire) != 1)
             return false;
     }
     return true;
@@ -437,10 +439,7 @@ TXMLNodeList* TXMLNode::KeptListOfStandIn() const
 bool TXMLNode::StandInListIsEmpty()
 {
     // A leaf's list is made without asking the DOM (BuildChildList): it starts empty.
-    if (m_standInSeenEmpty || CannotHaveChildren(m_nodeType))
-        return true;
-    auto attributes = AttributeMapOf(m_domNode);
-    return !attributes || attributes->Length() == 0;
+    return m_standInSeenEmpty || CannotHaveChildren(m_nodeType) || !m_domNode->HasAttributes();
 }
 
 Ref<TXMLNodeList> TXMLNode::ListOfStandIn()
@@ -615,12 +614,13 @@ Ref<IXMLNodeList> TXMLNode::AttributeList()
         if (!m_readOnly && CannotHaveAttributes(m_nodeType))
             return Ref<IXMLNodeList>(&TXMLNodeList::NoAttributes());
         if (!CannotHaveChildren(m_nodeType)) {
-            // Held while the list is built, so that the DOM answers the same map again.
-            attributes = AttributeMapOf(m_domNode);
-            if (!attributes || attributes->Length() == 0) {
+            // Most elements have none: the DOM is asked without making a map.
+            if (!m_domNode->HasAttributes()) {
                 m_standInSeenEmpty = true;
                 return Ref<IXMLNodeList>(&m_emptyList);
             }
+            // Held while the list is built, so that the DOM answers the same map again.
+            attributes = AttributeMapOf(m_domNode);
         }
     }
     // A plain node builds its list from the map it holds; another through the overridable hook.
@@ -1510,8 +1510,12 @@ Ref<TXMLNodeList> TXMLNode::BuildChildList()
     NodeAllocationScope scope(document ? document->NodeArena() : nullptr);
     int nodeType = m_nodeType;
     auto list = TXMLNodeList::MakeInScope(this, TXMLNodeList::Role::Children);
-    // Not every DOM is asked cheaply: a node that can have no children is not asked at all.
-    if (CannotHaveChildren(nodeType) || !m_domNode->HasChildNodes())
+    // Not every DOM is asked cheaply: a node that can have no children is not asked at all, and
+    // another for its first child, which it needs next, rather than whether it has one.
+    if (CannotHaveChildren(nodeType))
+        return list;
+    Ref<IDOMNode> first = nodeType == DOCUMENT_NODE ? nullptr : m_domNode->FirstChild();
+    if (nodeType == DOCUMENT_NODE ? !m_domNode->HasChildNodes() : !first)
         return list;
     // The children are kept by the list being built: they hold nothing of this node.
     struct Building {
@@ -1576,13 +1580,13 @@ Ref<TXMLNodeList> TXMLNode::BuildChildList()
         // The sibling links cost a DOM nothing, where a child list object may. Making a plain
         // child changes no DOM node, so the next one is found first and the reference to each
         // handed to its node object.
-        for (Ref<IDOMNode> child = m_domNode->FirstChild(); child;) {
+        for (Ref<IDOMNode> child = std::move(first); child;) {
             Ref<IDOMNode> next = child->NextSibling();
             add(std::move(child));
             child = std::move(next);
         }
     } else {
-        for (auto child = m_domNode->FirstChild(); child; child = child->NextSibling())
+        for (Ref<IDOMNode> child = std::move(first); child; child = child->NextSibling())
             add(child);
     }
     if (list->Size() == 0) {

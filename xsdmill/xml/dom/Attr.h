@@ -88,6 +88,7 @@ class AttributeHolder : public Named<ContainerNode> {
 public:
     ~AttributeHolder() override;
     Ref<IDOMNamedNodeMap> Attributes() override;
+    bool HasAttributes() final { return m_slotCount != 0; }
     void ReleaseOwned(std::vector<Node*>& unreferenced) override;
     void CollectOwned(std::vector<Node*>& out) const override;
 

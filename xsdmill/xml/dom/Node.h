@@ -73,6 +73,7 @@ public:
     Ref<IDOMNode> CloneNode(bool deep) override;
     void Normalize() final;
     bool Supports(const WideString& feature, const WideString& version) final;
+    bool HasAttributes() override { return false; }
 
     // IDOMNodeExtension
     WideString Text() override;

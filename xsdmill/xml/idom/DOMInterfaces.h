@@ -64,6 +64,10 @@ public:
     virtual Ref<IDOMNode> CloneNode(bool deep) = 0;
     virtual void Normalize() = 0;
     virtual bool Supports(const WideString& feature, const WideString& version) = 0;
+    // Whether the node holds an attribute: what its attribute map would count, asked without
+    // making the map. Only elements, document types, entities, notations and processing
+    // instructions are asked for maps; every other kind answers false.
+    virtual bool HasAttributes() = 0;
 };
 
 class IDOMNodeExtension : public virtual IDOMNode {

@@ -264,6 +264,24 @@ void TMSDOMNode::Normalize()
     NotSupported(u"normalize");
 }
 
+bool TMSDOMNode::HasAttributes()
+{
+    // Counted through the adapter's map, which answers an element's namespace declarations
+    // where MSXML does not.
+    switch (NodeType()) {
+    case ELEMENT_NODE:
+    case DOCUMENT_TYPE_NODE:
+    case ENTITY_NODE:
+    case NOTATION_NODE:
+    case PROCESSING_INSTRUCTION_NODE: {
+        auto attributes = Attributes();
+        return attributes && attributes->Length() != 0;
+    }
+    default:
+        return false;
+    }
+}
+
 bool TMSDOMNode::Supports(const WideString&, const WideString&)
 {
     NotSupported(u"supports");

@@ -87,6 +87,7 @@ public:
     Ref<IDOMNode> CloneNode(bool deep) override;
     void Normalize() override;
     bool Supports(const WideString& feature, const WideString& version) override;
+    bool HasAttributes() override;
 
     // IDOMNodeExtension
     WideString Text() override;
