@@ -1,5 +1,7 @@
 #include "XMLTestSupport.h"
 
+#include <functional>
+
 namespace xsdmill::test {
 namespace {
 
@@ -43,6 +45,42 @@ TEST_F(NodeListTest, InsertAtPositionsInTheDOMToo)
     EXPECT_TRUE(HasShape(root->ChildList(), { u"first", u"a", u"b", u"c" }));
     EXPECT_EQ(MessageOf([&] { root->ChildList()->InsertAt(9, document->NewElement(u"x")); }), u"List index out of bounds (9)");
     EXPECT_EQ(root->ChildList()->Count(), 4);
+}
+
+// A list keeps its first few items in itself and the rest in a block that grows: insertions and
+// removals anywhere keep the list and the DOM in the same order on both sides of that line.
+TEST_F(NodeListTest, InsertionsAndRemovalsKeepTheOrderAsTheListGrowsAndShrinks)
+{
+    auto document = NewDocument(u"<root><a/></root>");
+    auto root = document->RootElement();
+    auto children = root->ChildList();
+    auto insert = [&](int index, const char16_t* name) { children->InsertAt(index, document->NewElement(name)); };
+    auto remove = [&](int index) { children->RemoveAt(index); };
+    struct Step {
+        std::function<void()> change;
+        std::vector<WideString> shape;
+    } steps[] = {
+        { [&] { insert(-1, u"c"); }, { u"a", u"c" } },
+        { [&] { insert(1, u"b"); }, { u"a", u"b", u"c" } },
+        { [&] { insert(0, u"first"); }, { u"first", u"a", u"b", u"c" } },
+        { [&] { insert(2, u"middle"); }, { u"first", u"a", u"middle", u"b", u"c" } },
+        { [&] { insert(-1, u"last"); }, { u"first", u"a", u"middle", u"b", u"c", u"last" } },
+        { [&] { remove(2); }, { u"first", u"a", u"b", u"c", u"last" } },
+        { [&] { remove(0); }, { u"a", u"b", u"c", u"last" } },
+        { [&] { insert(0, u"again"); }, { u"again", u"a", u"b", u"c", u"last" } },
+        { [&] { remove(4); }, { u"again", u"a", u"b", u"c" } },
+        { [&] { remove(0); remove(0); remove(0); }, { u"c" } },
+        { [&] { remove(0); }, {} },
+        { [&] { insert(0, u"x"); insert(0, u"y"); insert(2, u"z"); insert(1, u"w"); }, { u"y", u"w", u"x", u"z" } },
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        steps[i].change();
+        EXPECT_TRUE(HasShape(children, steps[i].shape));
+        root->RefreshFromDom();
+        children = root->ChildList();
+        EXPECT_TRUE(HasShape(children, steps[i].shape));
+    }
 }
 
 TEST_F(NodeListTest, RefusedChangeLeavesListAndDOMUnchanged)

@@ -71,23 +71,6 @@ private:
     friend class NodeAllocationScope;
 };
 
-// An allocator for the storage of node lists: from the arena of the current scope when there
-// is one, like the lists themselves.
-template<typename T>
-struct NodeArenaAllocator {
-    using value_type = T;
-
-    NodeArenaAllocator() = default;
-    template<typename U>
-    NodeArenaAllocator(const NodeArenaAllocator<U>&) { }
-
-    T* allocate(size_t count) { return static_cast<T*>(NodeObjectArena::Allocate(count * sizeof(T))); }
-    void deallocate(T* items, size_t count) { NodeObjectArena::Free(items, count * sizeof(T)); }
-
-    template<typename U>
-    bool operator==(const NodeArenaAllocator<U>&) const { return true; }
-};
-
 // Makes `arena` the one new node objects and lists come from, for the scope's lifetime.
 class NodeAllocationScope {
 public:

@@ -119,21 +119,21 @@ void TXMLNodeList::InsertItem(size_t index, Ref<TXMLNode> node)
         m_items[--m_head] = std::move(node);
         return;
     }
-    m_items.insert(m_items.begin() + static_cast<ptrdiff_t>(m_head + index), std::move(node));
+    m_items.Insert(m_head + index, std::move(node));
 }
 
 void TXMLNodeList::EraseItem(size_t index)
 {
     if (index != 0) {
-        m_items.erase(m_items.begin() + static_cast<ptrdiff_t>(m_head + index));
+        m_items.Erase(m_head + index);
         return;
     }
     m_items[m_head++] = nullptr;
-    if (m_head == m_items.size()) {
-        m_items.clear();
+    if (m_head == m_items.Size()) {
+        m_items.Clear();
         m_head = 0;
-    } else if (m_head >= 16 && m_head * 2 >= m_items.size()) {
-        m_items.erase(m_items.begin(), m_items.begin() + static_cast<ptrdiff_t>(m_head));
+    } else if (m_head >= 16 && m_head * 2 >= m_items.Size()) {
+        m_items.EraseRange(0, m_head);
         m_head = 0;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "xsdmill/base/Interface.h"
+#include "xsdmill/xml/NodeListItems.h"
 #include "xsdmill/xml/NodeObjectArena.h"
 #include "xsdmill/xml/XMLInterfaces.h"
 
@@ -83,10 +84,10 @@ public:
     Role ListRole() const { return m_role; }
 
     // Fills the list while it is built from the DOM: nothing is reported.
-    void AddWhileBuilding(Ref<TXMLNode> node) { m_items.push_back(std::move(node)); }
-    void Reserve(size_t count) { m_items.reserve(count); }
+    void AddWhileBuilding(Ref<TXMLNode> node) { m_items.PushBack(std::move(node)); }
+    void Reserve(size_t count) { m_items.Reserve(count); }
 
-    size_t Size() const { return m_items.size() - m_head; }
+    size_t Size() const { return m_items.Size() - m_head; }
     TXMLNode* NodeAt(size_t index) const { return m_items[m_head + index].get(); }
 
     // The owner's side of the owner link (see the class comment).
@@ -124,7 +125,7 @@ private:
 
     // Items before m_head are empty slots left by removals at the front, so that emptying a
     // list from its front stays linear.
-    std::vector<Ref<TXMLNode>, NodeArenaAllocator<Ref<TXMLNode>>> m_items;
+    NodeListItems m_items;
     uint32_t m_head { 0 };
     int m_batchDepth { 0 };
     TXMLNode* m_owner;

@@ -194,10 +194,10 @@ WideString CompactText::ToWide() const
         return {};
     if (!m_block->is8Bit)
         return WideString(m_block->Units(), m_block->length);
-    // Made at its size at once, where appending to an empty text would grow it.
-    WideString out(m_block->length, u'\0');
-    Widen(m_block->Bytes(), m_block->length, out.data());
-    return out;
+    // Made at its size at once and widened as it is filled: most texts read are short, so that
+    // a separate pass of clearing and widening costs more than it saves.
+    const uint8_t* bytes = m_block->Bytes();
+    return WideString(bytes, bytes + m_block->length);
 }
 
 void CompactText::AppendTo(WideString& out) const
