@@ -7,42 +7,23 @@
 
 namespace xsdmill {
 
+constinit thread_local NodeObjectArena* t_currentNodeArena = nullptr;
+
 namespace {
 
-// Read and written for every object made: the static model keeps that to one instruction where
-// the toolchain has it.
-#if defined(__GNUC__) && !defined(_WIN32)
-__attribute__((tls_model("initial-exec")))
-#endif
-thread_local NodeObjectArena* t_currentArena = nullptr;
-
-// Every object is preceded by the arena it came from. The node classes need no more than
-// pointer alignment, which blocks of whole pointers keep.
-constexpr size_t HeaderSize = sizeof(void*);
-constexpr size_t Granule = sizeof(void*);
 constexpr size_t LargestChunk = HugePageSize;
-
-size_t RoundUp(size_t size)
-{
-    return (size + Granule - 1) / Granule * Granule;
-}
-
-NodeObjectArena*& HeaderOf(void* object)
-{
-    return *reinterpret_cast<NodeObjectArena**>(static_cast<char*>(object) - sizeof(NodeObjectArena*));
-}
 
 } // namespace
 
 NodeAllocationScope::NodeAllocationScope(NodeObjectArena* arena)
-    : m_previous(t_currentArena)
+    : m_previous(t_currentNodeArena)
 {
-    t_currentArena = arena;
+    t_currentNodeArena = arena;
 }
 
 NodeAllocationScope::~NodeAllocationScope()
 {
-    t_currentArena = m_previous;
+    t_currentNodeArena = m_previous;
 }
 
 NodeObjectArena::~NodeObjectArena()
@@ -74,22 +55,6 @@ NodeObjectArena::FreeBlock*& NodeObjectArena::LargeFreeListOf(size_t size)
     return sizeClass->free;
 }
 
-inline void* NodeObjectArena::Carve(size_t size)
-{
-    // Most blocks come from a free list or the current chunk: that path stays short, and
-    // the rest out of line.
-    FreeBlock*& free = FreeListOf(size);
-    if (FreeBlock* block = free) {
-        free = block->next;
-        return block;
-    }
-    if (static_cast<size_t>(m_end - m_next) < size)
-        return CarveFromNewChunk(size);
-    void* block = m_next;
-    m_next += size;
-    return block;
-}
-
 void* NodeObjectArena::CarveFromNewChunk(size_t size)
 {
     // Chunks grow with the document, so that a small one stays small.
@@ -107,27 +72,6 @@ void* NodeObjectArena::CarveFromNewChunk(size_t size)
     return block;
 }
 
-inline void NodeObjectArena::Give(void* block, size_t size)
-{
-    FreeBlock*& free = FreeListOf(size);
-    auto* freed = static_cast<FreeBlock*>(block);
-    freed->next = free;
-    free = freed;
-}
-
-void* NodeObjectArena::Allocate(size_t size)
-{
-    size_t total = HeaderSize + RoundUp(size);
-    NodeObjectArena* arena = t_currentArena;
-    if (!arena)
-        return AllocateOnHeap(total);
-    char* block = static_cast<char*>(arena->Carve(total));
-    ++arena->m_live;
-    void* object = block + HeaderSize;
-    HeaderOf(object) = arena;
-    return object;
-}
-
 void* NodeObjectArena::AllocateOnHeap(size_t total)
 {
     void* object = static_cast<char*>(::operator new(total)) + HeaderSize;
@@ -135,19 +79,9 @@ void* NodeObjectArena::AllocateOnHeap(size_t total)
     return object;
 }
 
-void NodeObjectArena::Free(void* object, size_t size)
+void NodeObjectArena::FreeOnHeap(void* object)
 {
-    if (!object)
-        return;
-    NodeObjectArena* arena = HeaderOf(object);
-    char* block = static_cast<char*>(object) - HeaderSize;
-    if (!arena) {
-        ::operator delete(block);
-        return;
-    }
-    arena->Give(block, HeaderSize + RoundUp(size));
-    if (--arena->m_live == 0 && arena->m_closed)
-        Destroy(arena);
+    ::operator delete(static_cast<char*>(object) - HeaderSize);
 }
 
 void NodeObjectArena::Destroy(NodeObjectArena* arena)

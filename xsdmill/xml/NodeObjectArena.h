@@ -26,16 +26,26 @@ public:
     static void Close(NodeObjectArena* arena);
 
     // Memory for an object of `size` bytes from the arena of the current scope (or the heap).
+    // Inline, as they run for every node object and list.
     static void* Allocate(size_t size);
     static void Free(void* object, size_t size);
 
 private:
+    // Every object is preceded by the arena it came from. The node classes need no more than
+    // pointer alignment, which blocks of whole pointers keep.
+    static constexpr size_t HeaderSize = sizeof(void*);
+    static constexpr size_t Granule = sizeof(void*);
+    static size_t BlockSize(size_t size) { return HeaderSize + (size + Granule - 1) / Granule * Granule; }
+    static NodeObjectArena*& HeaderOf(void* object) { return *reinterpret_cast<NodeObjectArena**>(static_cast<char*>(object) - HeaderSize); }
+    static NodeObjectArena* Current();
+
     ~NodeObjectArena();
     void* Carve(size_t size);
     void Give(void* block, size_t size);
     // The rare paths of Allocate and Free, kept out of line so that the common ones stay short.
     [[gnu::noinline]] void* CarveFromNewChunk(size_t size);
     [[gnu::noinline]] static void* AllocateOnHeap(size_t total);
+    [[gnu::noinline]] static void FreeOnHeap(void* object);
     [[gnu::noinline]] static void Destroy(NodeObjectArena* arena);
 
     struct FreeBlock {
@@ -70,6 +80,69 @@ private:
 
     friend class NodeAllocationScope;
 };
+
+// The arena of the current scope. Read and written for every object made: the static model
+// keeps that to one instruction where the toolchain has it.
+#if defined(__GNUC__) && !defined(_WIN32)
+__attribute__((tls_model("initial-exec")))
+#endif
+extern constinit thread_local NodeObjectArena* t_currentNodeArena;
+
+inline NodeObjectArena* NodeObjectArena::Current()
+{
+    return t_currentNodeArena;
+}
+
+inline void* NodeObjectArena::Carve(size_t size)
+{
+    // Most blocks come from a free list or the current chunk: that path stays short, and
+    // the rest out of line.
+    FreeBlock*& free = FreeListOf(size);
+    if (FreeBlock* block = free) {
+        free = block->next;
+        return block;
+    }
+    if (static_cast<size_t>(m_end - m_next) < size)
+        return CarveFromNewChunk(size);
+    void* block = m_next;
+    m_next += size;
+    return block;
+}
+
+inline void NodeObjectArena::Give(void* block, size_t size)
+{
+    FreeBlock*& free = FreeListOf(size);
+    auto* freed = static_cast<FreeBlock*>(block);
+    freed->next = free;
+    free = freed;
+}
+
+inline void* NodeObjectArena::Allocate(size_t size)
+{
+    size_t total = BlockSize(size);
+    NodeObjectArena* arena = Current();
+    if (!arena)
+        return AllocateOnHeap(total);
+    char* block = static_cast<char*>(arena->Carve(total));
+    ++arena->m_live;
+    void* object = block + HeaderSize;
+    HeaderOf(object) = arena;
+    return object;
+}
+
+inline void NodeObjectArena::Free(void* object, size_t size)
+{
+    if (!object)
+        return;
+    NodeObjectArena* arena = HeaderOf(object);
+    if (!arena) {
+        FreeOnHeap(object);
+        return;
+    }
+    arena->Give(static_cast<char*>(object) - HeaderSize, BlockSize(size));
+    if (--arena->m_live == 0 && arena->m_closed)
+        Destroy(arena);
+}
 
 // Makes `arena` the one new node objects and lists come from, for the scope's lifetime.
 class NodeAllocationScope {
