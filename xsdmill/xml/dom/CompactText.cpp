@@ -194,10 +194,18 @@ WideString CompactText::ToWide() const
         return {};
     if (!m_block->is8Bit)
         return WideString(m_block->Units(), m_block->length);
-    // Made at its size at once and widened as it is filled: most texts read are short, so that
-    // a separate pass of clearing and widening costs more than it saves.
-    const uint8_t* bytes = m_block->Bytes();
-    return WideString(bytes, bytes + m_block->length);
+    // Made at its size at once, without clearing it first: a short text, as most are, is
+    // widened on the stack and copied in; a longer one cleared and widened in place.
+    constexpr size_t StackUnits = 256;
+    size_t length = m_block->length;
+    if (length <= StackUnits) {
+        char16_t units[StackUnits];
+        Widen(m_block->Bytes(), length, units);
+        return WideString(units, length);
+    }
+    WideString out(length, u'\0');
+    Widen(m_block->Bytes(), length, out.data());
+    return out;
 }
 
 void CompactText::AppendTo(WideString& out) const
