@@ -19,6 +19,7 @@ class Utf8Encoder final : public OutputEncoder {
 public:
     bool CanEncode(char32_t) override { return true; }
     bool EncodesEverything() const override { return true; }
+    bool IsUtf8() const override { return true; }
     // Runs of ASCII, most of a document's text and all of its markup, are narrowed sixteen
     // units a step; the rest is converted run by run. A run of other characters ends only
     // before an ASCII one, so no surrogate pair is split.

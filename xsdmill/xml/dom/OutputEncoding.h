@@ -23,6 +23,8 @@ public:
     virtual bool IsBuiltIn() const { return true; }
     // Whether CanEncode holds for every character, so that a writer need not ask.
     virtual bool EncodesEverything() const { return false; }
+    // Whether the bytes are UTF-8, which a writer may produce itself.
+    virtual bool IsUtf8() const { return false; }
 
     // Throws DOMException naming the encoding when it cannot be written.
     static std::unique_ptr<OutputEncoder> ForName(WideStringView encoding);
