@@ -297,6 +297,29 @@ TEST_F(SerializerTest, NamesMetAgainAreWrittenForWhereTheyStand)
         "</\xC3\xA9l\xC3\xA9ment-with-a-name-longer-than-a-block>\r\n");
 }
 
+// A stateful encoding shifts in and out of its two-byte set: the shift state carries from one
+// piece of the output to the next, and the bytes end in the initial state.
+TEST_F(SerializerTest, AStatefulEncodingKeepsItsShiftStateAcrossPieces)
+{
+    // Texts of every length in front move the ends of the pieces over every place of a record.
+    for (size_t shift = 0; shift < 20; ++shift) {
+        WideString source = u"<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?><r>" + WideString(shift, u'x');
+        for (int i = 0; i < 5000; ++i)
+            source += u"<t a=\"\u3053\">x\u3053\u3093</t>";
+        source += u"\u3053</r>";
+        auto document = Parse(source);
+        MemoryStream stream;
+        Query<IDOMPersist>(document)->SaveToStream(stream);
+        std::string bytes(stream.Bytes().begin(), stream.Bytes().end());
+        // The return to ASCII, after the last character of the document's element.
+        EXPECT_EQ(bytes.substr(bytes.size() - 9), "\x1B(B</r>\r\n");
+        stream.SetPosition(0);
+        auto loaded = NewDocument();
+        ASSERT_TRUE(Query<IDOMPersist>(loaded)->LoadFromStream(stream)) << "shift " << shift << ": " << Utf8FromWide(Query<IDOMParseError>(loaded)->Reason());
+        EXPECT_EQ(XmlOf(loaded), XmlOf(document)) << "shift " << shift;
+    }
+}
+
 class EncodingRoundTripTest : public SerializerTest, public ::testing::WithParamInterface<const char16_t*> { };
 
 TEST_P(EncodingRoundTripTest, SavedBytesLoadBackToTheSameDocument)

@@ -180,8 +180,10 @@ public:
     }
     void Finish()
     {
-        if (m_stream)
+        if (m_stream) {
             Flush();
+            m_encoder->End(*m_stream);
+        }
     }
 
 private:
@@ -797,6 +799,7 @@ bool EncodingReadsBack(OutputEncoder& encoder, WideStringView encoding)
         WideString text = u"<?xml version=\"1.0\" encoding=\"" + WideString(encoding) + u"\"?><r a=\"1\"/>";
         encoder.Begin(probe);
         encoder.Encode(text.data(), text.size(), probe);
+        encoder.End(probe);
         readsBack = LoadsAsDocument(probe.Bytes().data(), probe.Bytes().size());
     } catch (const Exception&) {
         readsBack = false;
