@@ -370,36 +370,32 @@ private:
 
     void WriteSubtree(Node& top)
     {
-        std::vector<OpenElement>& openElements = m_openElements;
-        size_t base = openElements.size();
         Node* node = &top;
         for (;;) {
             if (node->Kind() == ELEMENT_NODE) {
                 auto& element = static_cast<Element&>(*node);
-                openElements.push_back({ m_bindings.size(), nullptr, std::nullopt });
-                StartTag(element, openElements.back());
+                OpenElement open { m_bindings.size(), nullptr, std::nullopt };
+                StartTag(element, open);
                 if (Node* child = element.FirstChildNode()) {
                     m_out.Ascii('>');
+                    m_openElements.push_back(open);
                     node = child;
                     continue;
                 }
                 m_out.Ascii("/>", 2);
-                DropBindingsFrom(openElements.back().bindingMark);
-                openElements.pop_back();
+                DropBindingsFrom(open.bindingMark);
             } else {
                 WriteLeaf(*node);
             }
             // Up to the next node in document order, closing the elements left behind.
             while (node != &top && !node->Next()) {
                 node = node->Parent();
-                EndTag(openElements.back());
-                DropBindingsFrom(openElements.back().bindingMark);
-                openElements.pop_back();
+                EndTag(m_openElements.back());
+                DropBindingsFrom(m_openElements.back().bindingMark);
+                m_openElements.pop_back();
             }
-            if (node == &top) {
-                openElements.resize(base);
+            if (node == &top)
                 return;
-            }
             node = node->Next();
         }
     }
@@ -453,8 +449,12 @@ private:
     // again while the bindings stay as they were.
     std::optional<WideStringView> Require(NameEntry& entry, size_t mark)
     {
-        if (entry.boundAt == m_bindingsState)
+        if (entry.boundAt == m_bindingsState) [[likely]]
             return std::nullopt;
+        return RequireAfterLookup(entry, mark);
+    }
+    [[gnu::noinline]] std::optional<WideStringView> RequireAfterLookup(NameEntry& entry, size_t mark)
+    {
         WideStringView prefix = entry.name->prefix;
         WideStringView uri = entry.name->namespaceURI;
         if (SameText(prefix, XmlPrefix) || SameText(prefix, XmlnsPrefix))
@@ -545,7 +545,7 @@ private:
                 m_out.Markup(binding.prefix);
             }
             m_out.Ascii("=\"", 2);
-            Escaped(binding.uri, true);
+            Escaped<true>(WideStringView(binding.uri));
             m_out.Ascii('"');
         }
         const RenamedAttribute* renamed = m_renamedAttributes.data();
@@ -560,7 +560,7 @@ private:
             } else {
                 m_out.AttributeName(EntryOf(*slot.name).form);
             }
-            Escaped(slot.value, true);
+            Escaped<true>(slot.value);
             m_out.Ascii('"');
         }
     }
@@ -578,22 +578,31 @@ private:
 
     // Character data: markup characters are escaped, the rest goes as it is, in runs, to the
     // output, which decides about the characters outside ASCII.
-    void Escaped(const CompactText& text, bool inAttribute)
+    // Most texts need no escape at all: those are copied where the text is written, and only
+    // the rest goes on to the run that escapes.
+    template<bool inAttribute>
+    [[gnu::always_inline]] void Escaped(const CompactText& text)
     {
-        if (text.Is8Bit())
-            inAttribute ? EscapedRun<true>(text.Characters8(), text.Length()) : EscapedRun<false>(text.Characters8(), text.Length());
-        else
-            inAttribute ? EscapedRun<true>(text.Characters16(), text.Length()) : EscapedRun<false>(text.Characters16(), text.Length());
+        size_t length = text.Length();
+        if (text.Is8Bit()) [[likely]] {
+            const uint8_t* characters = text.Characters8();
+            size_t plain = m_out.Plain(characters, length, inAttribute);
+            if (plain < length)
+                EscapedRun<inAttribute>(characters + plain, length - plain);
+        } else {
+            EscapedRun<inAttribute>(text.Characters16(), length);
+        }
         m_out.EndOfRun();
     }
-    void Escaped(WideStringView text, bool inAttribute)
+    template<bool inAttribute>
+    void Escaped(WideStringView text)
     {
-        inAttribute ? EscapedRun<true>(text.data(), text.size()) : EscapedRun<false>(text.data(), text.size());
+        EscapedRun<inAttribute>(text.data(), text.size());
         m_out.EndOfRun();
     }
 
     template<bool inAttribute, typename Unit>
-    void EscapedRun(const Unit* characters, size_t length)
+    [[gnu::noinline]] void EscapedRun(const Unit* characters, size_t length)
     {
         size_t i = 0;
         for (;;) {
@@ -652,7 +661,7 @@ private:
     {
         switch (node.Kind()) {
         case TEXT_NODE:
-            Escaped(static_cast<TextNode&>(node).m_data, false);
+            Escaped<false>(static_cast<TextNode&>(node).m_data);
             break;
         case CDATA_SECTION_NODE: {
             // "]]>" cannot stand inside a section: it is split across two.
@@ -692,7 +701,7 @@ private:
             auto& attribute = static_cast<Attr&>(node);
             m_out.Name(EntryOf(*attribute.m_name).form);
             m_out.Ascii("=\"", 2);
-            Escaped(attribute.ValueText(), true);
+            Escaped<true>(attribute.ValueText());
             m_out.Ascii('"');
             break;
         }
@@ -715,7 +724,7 @@ private:
             m_out.Name(EntryOf(*entity.m_name).form);
             if (entity.m_publicId.empty() && entity.m_systemId.empty()) {
                 m_out.Ascii(" \"", 2);
-                Escaped(entity.m_value, true);
+                Escaped<true>(WideStringView(entity.m_value));
                 m_out.Ascii('"');
             } else {
                 ExternalId(entity.m_publicId, entity.m_systemId);

@@ -18,6 +18,7 @@ Utf8Output::Utf8Output(Stream& stream)
     , m_buffer(new char[Capacity])
     , m_at(m_buffer.get())
     , m_end(m_buffer.get() + Capacity)
+    , m_limit(m_end)
 {
 }
 
@@ -29,8 +30,18 @@ void Utf8Output::Spill()
     m_at = m_buffer.get();
 }
 
+void Utf8Output::MakeRoom(size_t count)
+{
+    if (m_pendingLead)
+        EndPendingLead();
+    if (static_cast<size_t>(m_end - m_at) < count)
+        Spill();
+}
+
 void Utf8Output::LongAscii(const char* text, size_t length)
 {
+    if (m_pendingLead)
+        EndPendingLead();
     while (length > 0) {
         size_t count = std::min(length, static_cast<size_t>(m_end - m_at));
         std::memcpy(m_at, text, count);
@@ -66,6 +77,7 @@ void Utf8Output::Encode(char32_t c)
 void Utf8Output::EndPendingLead()
 {
     m_pendingLead = 0;
+    m_end = m_limit;
     Encode(0xFFFD);
 }
 
@@ -82,8 +94,10 @@ void Utf8Output::Units(const char16_t* text, size_t length)
     size_t i = 0;
     if (m_pendingLead && length > 0) {
         if (IsTrail(text[0])) {
-            Encode(0x10000 + ((static_cast<char32_t>(m_pendingLead) - 0xD800) << 10) + (text[0] - 0xDC00));
+            char32_t c = 0x10000 + ((static_cast<char32_t>(m_pendingLead) - 0xD800) << 10) + (text[0] - 0xDC00);
             m_pendingLead = 0;
+            m_end = m_limit;
+            Encode(c);
             i = 1;
         } else {
             EndPendingLead();
@@ -108,6 +122,7 @@ void Utf8Output::Units(const char16_t* text, size_t length)
             if (IsLead(static_cast<char16_t>(c))) {
                 if (i == length) {
                     m_pendingLead = static_cast<char16_t>(c);
+                    m_end = m_at;
                     return;
                 }
                 if (IsTrail(text[i])) {

@@ -23,8 +23,6 @@ public:
     // Characters below 0x80, copied as they are.
     void Ascii(const char* text, size_t length)
     {
-        if (m_pendingLead) [[unlikely]]
-            EndPendingLead();
         if (length <= static_cast<size_t>(m_end - m_at)) [[likely]] {
             std::memcpy(m_at, text, length);
             m_at += length;
@@ -37,8 +35,6 @@ public:
     // block.
     void AsciiBeforePadding(const char* text, size_t length)
     {
-        if (m_pendingLead) [[unlikely]]
-            EndPendingLead();
         if (length <= 16 && m_end - m_at >= 16) [[likely]] {
             std::memcpy(m_at, text, 16);
             m_at += length;
@@ -48,10 +44,8 @@ public:
     }
     void Ascii(char c)
     {
-        if (m_pendingLead) [[unlikely]]
-            EndPendingLead();
         if (m_at == m_end) [[unlikely]]
-            Spill();
+            MakeRoom(1);
         *m_at++ = c;
     }
     // Copies the leading characters of Latin-1 character data that stand for themselves;
@@ -59,8 +53,6 @@ public:
     // the first character that is not plain.
     [[gnu::always_inline]] size_t PlainLatin1(const uint8_t* text, size_t length, bool inAttribute)
     {
-        if (m_pendingLead) [[unlikely]]
-            EndPendingLead();
 #if defined(__SSE2__)
         size_t done = 0;
         for (;;) {
@@ -68,7 +60,7 @@ public:
             if (left == 0)
                 return done;
             if (m_end - m_at < 16) [[unlikely]]
-                Spill();
+                MakeRoom(16);
             __m128i block = left >= 16 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + done)) : TailBlock(text + done, left);
             // The buffer always has room for a block beyond what is kept of it.
             _mm_storeu_si128(reinterpret_cast<__m128i*>(m_at), block);
@@ -101,6 +93,8 @@ private:
     static constexpr size_t Capacity = 1 << 17;
 
     void Spill();
+    // Room for `count` bytes after a pending lead surrogate is written.
+    void MakeRoom(size_t count);
     void LongAscii(const char* text, size_t length);
     void EndPendingLead();
     // Room for `count` bytes, count at most Capacity.
@@ -115,7 +109,10 @@ private:
     Stream& m_stream;
     std::unique_ptr<char[]> m_buffer;
     char* m_at;
+    // Where the room ends for the writes that copy: at m_at while a lead surrogate is pending,
+    // so that every write but that of units takes the way that writes it first.
     char* m_end;
+    char* m_limit;
     // A lead surrogate at the end of the last units written, waiting for its trail.
     char16_t m_pendingLead { 0 };
 };
