@@ -13,7 +13,6 @@
 #include "xsdmill/xml/dom/Utf8Output.h"
 
 #include <cstdio>
-#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -278,6 +277,9 @@ private:
     std::string m_names = std::string(NamePadding, '\0');
 };
 
+// Walks the tree and writes it through either output, WideOutput or Utf8Sink: both take ASCII,
+// markup, the runs of character data that need no escape and the characters beyond ASCII, and
+// names in a form each keeps for the whole write.
 template<typename Sink>
 class XmlWriter {
 public:
@@ -327,8 +329,7 @@ private:
     // small open table.
     NameEntry& EntryOf(const QualifiedName& name)
     {
-        size_t mask = m_nameSlots.size() - 1;
-        for (size_t slot = Hash(&name) & mask;; slot = (slot + 1) & mask) {
+        for (size_t slot = Hash(&name) & m_nameMask;; slot = (slot + 1) & m_nameMask) {
             NameEntry* entry = m_nameSlots[slot];
             if (!entry)
                 break;
@@ -338,6 +339,7 @@ private:
         NameEntry& entry = m_names.emplace_back(NameEntry { &name, m_out.FormOf(name), 0 });
         if (2 * m_names.size() > m_nameSlots.size()) {
             m_nameSlots.assign(2 * m_nameSlots.size(), nullptr);
+            m_nameMask = m_nameSlots.size() - 1;
             for (NameEntry& existing : m_names)
                 Place(existing);
         } else {
@@ -348,10 +350,9 @@ private:
     static size_t Hash(const QualifiedName* name) { return static_cast<size_t>((reinterpret_cast<uintptr_t>(name) >> 4) * 0x9E3779B97F4A7C15u >> 24); }
     void Place(NameEntry& entry)
     {
-        size_t mask = m_nameSlots.size() - 1;
-        size_t slot = Hash(entry.name) & mask;
+        size_t slot = Hash(entry.name) & m_nameMask;
         while (m_nameSlots[slot])
-            slot = (slot + 1) & mask;
+            slot = (slot + 1) & m_nameMask;
         m_nameSlots[slot] = &entry;
     }
 
@@ -499,7 +500,7 @@ private:
     // document loads again with the namespaces of its names kept wherever that can be.
     void StartTag(Element& element, OpenElement& open)
     {
-        size_t mark = m_bindings.size();
+        size_t mark = open.bindingMark;
         int attributeCount = element.AttributeCount();
         bool namespacedAttributes = false;
         for (int i = 0; i < attributeCount; ++i) {
@@ -775,6 +776,7 @@ private:
     std::deque<WideString> m_generatedPrefixes;
     std::deque<NameEntry> m_names;
     std::vector<NameEntry*> m_nameSlots = std::vector<NameEntry*>(64, nullptr);
+    size_t m_nameMask { 63 };
 };
 
 } // namespace
