@@ -376,8 +376,9 @@ bool TXMLNode::IsDisposableCache(TXMLNodeList& list)
         return false;
     for (size_t i = 0, count = list.Size(); i < count; ++i) {
         TXMLNode* item = list.NodeAt(i);
-        // Tested together, as most items pass every test.
-        if (item->m_extras || item->m_childList.Holds() | item->m_attributeList.Holds() | item->m_readOnly | item->m_isDocumentElement | item->m_holdsParent)
+        // The cheap tests first, together without a branch each, as most items pass them all.
+        int carries = static_cast<int>(item->m_childList.Holds()) | item->m_attributeList.Holds() | item->m_readOnly | item->m_isDocumentElement | item->m_holdsParent;
+        if (item->m_extras || carries)
             return false;
         if (item->KeepsEmptyLists() || item->m_refCount.load(std::memory_order_acquire) != 1)
             return false;

@@ -44,9 +44,10 @@ public:
 
     // The count is atomic. A document element also holds its document for every reference
     // beyond the first, so references from outside keep the document alive while the one
-    // from the document node's child list does not.
-    void AddRef() override;
-    void Release() override;
+    // from the document node's child list does not. Final, so that a call through a node
+    // object is a direct one.
+    void AddRef() final;
+    void Release() final;
 
     Variant AttributeValue(const WideString& name) override;
     Ref<IXMLNodeList> AttributeList() override;
