@@ -133,6 +133,60 @@ TEST_F(TreeTest, ChildListStaysLiveAcrossChanges)
     EXPECT_FALSE(children->Item(-1));
 }
 
+// A child list counts its children once and then follows every change: each writer of the
+// children must tell it. The length is checked against the sibling links after each step.
+TEST_F(TreeTest, ChildListLengthFollowsEveryChange)
+{
+    auto document = Parse(u"<r><a/>t<b><x/></b><c/></r>");
+    auto root = document->DocumentElement();
+    auto other = root->FirstChild()->NextSibling()->NextSibling();
+    auto children = root->ChildNodes();
+    auto otherChildren = other->ChildNodes();
+    ASSERT_EQ(children->Length(), 4);
+    ASSERT_EQ(otherChildren->Length(), 1);
+    struct Step {
+        const char* what;
+        std::function<void()> action;
+    };
+    const Step steps[] = {
+        { "append", [&] { root->AppendChild(document->CreateElement(u"d")); } },
+        { "insert before the first", [&] { root->InsertBefore(document->CreateTextNode(u"u"), root->FirstChild()); } },
+        { "insert a fragment", [&] {
+             auto fragment = document->CreateDocumentFragment();
+             fragment->AppendChild(document->CreateElement(u"f"));
+             fragment->AppendChild(document->CreateElement(u"g"));
+             root->InsertBefore(fragment, root->LastChild());
+         } },
+        { "replace", [&] { root->ReplaceChild(document->CreateElement(u"h"), root->LastChild()); } },
+        { "remove", [&] { root->RemoveChild(root->FirstChild()); } },
+        { "move within the list", [&] { root->AppendChild(root->FirstChild()); } },
+        { "move into another list", [&] { other->AppendChild(root->FirstChild()); } },
+        { "move out of another list", [&] { root->AppendChild(other->FirstChild()); } },
+        { "normalize merges texts", [&] {
+             root->AppendChild(document->CreateTextNode(u"v"));
+             root->AppendChild(document->CreateTextNode(u"w"));
+             root->Normalize();
+         } },
+        { "text replaces the children", [&] { Query<IDOMNodeExtension>(other)->SetText(u"only"); } },
+        { "remove the last", [&] {
+             while (root->HasChildNodes())
+                 root->RemoveChild(root->LastChild());
+         } },
+    };
+    auto walked = [](IDOMNode* parent) {
+        int count = 0;
+        for (auto child = parent->FirstChild(); child; child = child->NextSibling())
+            ++count;
+        return count;
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.action();
+        EXPECT_EQ(children->Length(), walked(root));
+        EXPECT_EQ(otherChildren->Length(), walked(other));
+    }
+}
+
 TEST_F(TreeTest, AttributesByNameAndNamespace)
 {
     auto document = NewDocument();

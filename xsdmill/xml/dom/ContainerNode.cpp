@@ -15,7 +15,6 @@ void NodeChain::InsertBefore(Node* node, Node* before)
     else
         first = node;
     before->m_previous = node;
-    ++count;
 }
 
 void NodeChain::Remove(Node* node)
@@ -30,10 +29,17 @@ void NodeChain::Remove(Node* node)
         last = node->m_previous;
     node->m_previous = nullptr;
     node->m_next = nullptr;
-    --count;
 }
 
-Node* NodeChain::Item(int index) const
+int NodeChain::Count() const
+{
+    int count = 0;
+    for (Node* node = first; node; node = node->m_next)
+        ++count;
+    return count;
+}
+
+Node* CountedNodeChain::Item(int index) const
 {
     if (index < 0 || index >= count)
         return nullptr;
@@ -41,12 +47,12 @@ Node* NodeChain::Item(int index) const
     if (index > count / 2) {
         Node* node = last;
         for (int steps = count - 1 - index; steps > 0; --steps)
-            node = node->m_previous;
+            node = node->Previous();
         return node;
     }
     Node* node = first;
     while (index-- > 0)
-        node = node->m_next;
+        node = node->Next();
     return node;
 }
 
@@ -64,7 +70,6 @@ void NodeChain::ReleaseAll(std::vector<Node*>& unreferenced)
     }
     first = nullptr;
     last = nullptr;
-    count = 0;
 }
 
 void NodeChain::CollectInto(std::vector<Node*>& out) const

@@ -23,26 +23,42 @@ class Document;
 class Node;
 struct NodeRareData;
 
-// A doubly linked run of nodes owned by one node: its children, attributes, entities or
-// notations. The sibling links live in the nodes; only the chain writes them.
+// A doubly linked run of nodes owned by one node: its children, entities or notations. The
+// sibling links live in the nodes; only the chain writes them. A chain of children keeps no
+// count: every element would pay for it, and only a child list asks, which keeps its own.
 struct NodeChain {
     Node* first { nullptr };
     Node* last { nullptr };
-    // Kept by the chain's own writers, so that counting and reaching an item near the end,
-    // which every insertion by index asks for, do not walk the whole chain.
-    int count { 0 };
 
     void Append(Node* node);
     void InsertBefore(Node* node, Node* before);
     void Remove(Node* node);
-    int Count() const { return count; }
-    Node* Item(int index) const;
+    int Count() const;
     // Unlinks every node from the chain and its owner; hands over those nobody references.
     void ReleaseAll(std::vector<Node*>& unreferenced);
     void CollectInto(std::vector<Node*>& out) const;
 };
 
-class Node : public virtual IDOMNodeExtension, public virtual IDOMNodeQuery {
+// A chain that is only appended to and read by index: the entities and notations of a
+// document type.
+struct CountedNodeChain : NodeChain {
+    int count { 0 };
+
+    void Append(Node* node)
+    {
+        NodeChain::Append(node);
+        ++count;
+    }
+    int Count() const { return count; }
+    Node* Item(int index) const;
+    void ReleaseAll(std::vector<Node*>& unreferenced)
+    {
+        NodeChain::ReleaseAll(unreferenced);
+        count = 0;
+    }
+};
+
+class Node : public virtual IDOMNodeQuery {
 public:
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
@@ -130,7 +146,8 @@ public:
     // Makes this node the owner of a node that is no child: an attribute, entity or notation.
     void LinkOwned(Node& owned) { owned.m_parent = this; }
     void UnlinkOwned(Node& owned) { owned.m_parent = nullptr; }
-    void ChildrenChanged();
+    // Tells the child list, if there is one, that `added` children (fewer when negative) came.
+    void ChildrenChanged(int added);
     // Moves this node alone into `target`, its names interned there.
     void MoveInto(Document& target);
 
@@ -203,7 +220,6 @@ inline void NodeChain::Append(Node* node)
     else
         first = node;
     last = node;
-    ++count;
 }
 
 inline void Node::LinkLastChild(Node* child)
@@ -211,7 +227,7 @@ inline void Node::LinkLastChild(Node* child)
     static_cast<ContainerNode*>(this)->m_children.Append(child);
     child->m_parent = this;
     if (m_hasRareData)
-        ChildrenChanged();
+        ChildrenChanged(1);
 }
 
 inline Node* Node::FirstChildNode() const
