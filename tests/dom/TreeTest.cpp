@@ -1,6 +1,7 @@
 #include "EngineTest.h"
 
 #include <functional>
+#include <vector>
 
 namespace xsdmill::testing {
 namespace {
@@ -134,8 +135,9 @@ TEST_F(TreeTest, ChildListStaysLiveAcrossChanges)
 }
 
 // A child list counts its children once and then follows every change: each writer of the
-// children must tell it. The length is checked against the sibling links after each step.
-TEST_F(TreeTest, ChildListLengthFollowsEveryChange)
+// children must tell it. The length is checked against the sibling links after each step, and
+// the links backwards from the last child against those forwards from the first.
+TEST_F(TreeTest, ChildListLengthAndSiblingLinksFollowEveryChange)
 {
     auto document = Parse(u"<r><a/>t<b><x/></b><c/></r>");
     auto root = document->DocumentElement();
@@ -174,10 +176,14 @@ TEST_F(TreeTest, ChildListLengthFollowsEveryChange)
          } },
     };
     auto walked = [](IDOMNode* parent) {
-        int count = 0;
+        std::vector<IDOMNode*> forwards;
         for (auto child = parent->FirstChild(); child; child = child->NextSibling())
-            ++count;
-        return count;
+            forwards.push_back(child.get());
+        std::vector<IDOMNode*> backwards;
+        for (auto child = parent->LastChild(); child; child = child->PreviousSibling())
+            backwards.insert(backwards.begin(), child.get());
+        EXPECT_EQ(forwards, backwards);
+        return static_cast<int>(forwards.size());
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);

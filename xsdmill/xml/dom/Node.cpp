@@ -228,7 +228,7 @@ Ref<IDOMNode> Node::LastChild()
 
 Ref<IDOMNode> Node::PreviousSibling()
 {
-    return Ref<IDOMNode>(m_previous);
+    return Ref<IDOMNode>(Previous());
 }
 
 Ref<IDOMNode> Node::NextSibling()

@@ -24,12 +24,13 @@ class Node;
 struct NodeRareData;
 
 // A doubly linked run of nodes owned by one node: its children, entities or notations. The
-// sibling links live in the nodes; only the chain writes them. A chain of children keeps no
-// count: every element would pay for it, and only a child list asks, which keeps its own.
+// sibling links live in the nodes; only the chain writes them. The first node's previous link
+// holds the last node, so that the chain is one word: every element has one. For the same
+// reason a chain of children keeps no count: only a child list asks, and it keeps its own.
 struct NodeChain {
     Node* first { nullptr };
-    Node* last { nullptr };
 
+    Node* Last() const;
     void Append(Node* node);
     void InsertBefore(Node* node, Node* before);
     void Remove(Node* node);
@@ -114,7 +115,8 @@ public:
     // The tree links. The owner of an attribute, entity or notation is its parent here,
     // though the DOM shows none.
     Node* Parent() const { return m_parent; }
-    Node* Previous() const { return m_previous; }
+    // The previous link of the first node of a chain holds the last, whose next link is empty.
+    Node* Previous() const { return m_previous && m_previous->m_next == this ? m_previous : nullptr; }
     Node* Next() const { return m_next; }
     Node* FirstChildNode() const;
     Node* LastChildNode() const;
@@ -211,15 +213,23 @@ private:
     NodeChain m_children;
 };
 
+inline Node* NodeChain::Last() const
+{
+    return first ? first->m_previous : nullptr;
+}
+
 inline void NodeChain::Append(Node* node)
 {
-    node->m_previous = last;
     node->m_next = nullptr;
-    if (last)
-        last->m_next = node;
-    else
+    if (!first) {
         first = node;
-    last = node;
+        node->m_previous = node;
+        return;
+    }
+    Node* last = first->m_previous;
+    last->m_next = node;
+    node->m_previous = last;
+    first->m_previous = node;
 }
 
 inline void Node::LinkLastChild(Node* child)
@@ -237,7 +247,7 @@ inline Node* Node::FirstChildNode() const
 
 inline Node* Node::LastChildNode() const
 {
-    return IsParentNode() ? static_cast<const ContainerNode*>(this)->Children().last : nullptr;
+    return IsParentNode() ? static_cast<const ContainerNode*>(this)->Children().Last() : nullptr;
 }
 
 // The kinds an element, entity, entity reference or fragment takes as children.
