@@ -108,8 +108,17 @@ public:
     void DropAttributeNode(Attr* attribute);
     // Takes the slot off and answers its Attr object, made for the purpose when `answerNode`.
     Ref<Attr> RemoveSlot(int index, bool answerNode = true);
-    // Appends a slot without any check; the parser's way in.
-    void AppendSlot(const QualifiedName* name, CompactText value, bool defaulted = false);
+    // Appends a slot without any check; the parser's way in. Inline while there is room and
+    // the block is too small to have an index to keep.
+    void AppendSlot(const QualifiedName* name, CompactText value, bool defaulted = false)
+    {
+        if (m_slotCount == m_slotRoom || HasTrailer(m_slotRoom)) [[unlikely]] {
+            AppendSlotWithIndex(name, std::move(value), defaulted);
+            return;
+        }
+        new (&m_slots[m_slotCount]) AttributeSlot(name, std::move(value), defaulted);
+        ++m_slotCount;
+    }
     void ReserveSlots(size_t count)
     {
         if (count > m_slotRoom)
@@ -129,6 +138,7 @@ protected:
 
 private:
     Attr* ExistingNodeAt(int index) const;
+    void AppendSlotWithIndex(const QualifiedName* name, CompactText value, bool defaulted);
     // A block of more than SlotIndex::MinimumSlots slots ends in a trailer: the pointer to
     // their index, made by the first lookup that needs it, and the number of slots at the
     // block's front that slots taken off the front left free. A small element pays for

@@ -112,6 +112,15 @@ Attr* AttributeHolder::AttributeNodeAt(int index)
 
 void AttributeHolder::GrowSlots(size_t count)
 {
+    // A new element's slots, most often: a block of the very size asked.
+    if (!m_slots) {
+        auto capacity = static_cast<uint32_t>(count);
+        m_slots = static_cast<AttributeSlot*>(OwnerDocumentRef().Arena().Allocate(BlockBytes(capacity)));
+        m_slotRoom = capacity;
+        if (HasTrailer(m_slotRoom))
+            Trailer() = BlockTrailer { nullptr, 0 };
+        return;
+    }
     uint32_t start = SlotStart();
     uint32_t capacity = m_slotRoom + start;
     AttributeSlot* block = m_slots ? Block() : nullptr;
@@ -135,7 +144,7 @@ void AttributeHolder::GrowSlots(size_t count)
         Trailer() = BlockTrailer { index, 0 };
 }
 
-void AttributeHolder::AppendSlot(const QualifiedName* name, CompactText value, bool defaulted)
+void AttributeHolder::AppendSlotWithIndex(const QualifiedName* name, CompactText value, bool defaulted)
 {
     if (m_slotCount == m_slotRoom)
         ReserveSlots(m_slotCount + 1);

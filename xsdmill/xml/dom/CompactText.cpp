@@ -153,11 +153,10 @@ void CompactText::Store(WideStringView text, NodeArena* arena)
     SetBlock(block);
 }
 
-CompactText CompactText::FromUtf8(std::string_view utf8, NodeArena* arena)
+void CompactText::StoreUtf8(std::string_view utf8, NodeArena* arena)
 {
-    CompactText result;
     if (utf8.empty())
-        return result;
+        return;
     // Latin-1 holds the text when it is ASCII apart from two-byte sequences led by C2 or C3.
     bool fits8 = true;
     size_t characters = AsciiPrefixLength(utf8.data(), utf8.size());
@@ -176,16 +175,16 @@ CompactText CompactText::FromUtf8(std::string_view utf8, NodeArena* arena)
     if (fits8) {
         uint8_t* out;
         if (characters <= InlineCapacity) {
-            result.SetInline(characters);
-            out = result.InlineBytes();
+            SetInline(characters);
+            out = InlineBytes();
         } else {
             Block* block = Block::Allocate(characters, true, arena);
-            result.SetBlock(block);
+            SetBlock(block);
             out = block->Bytes();
         }
         if (characters == utf8.size()) {
             std::memcpy(out, utf8.data(), characters);
-            return result;
+            return;
         }
         for (size_t i = 0; i < utf8.size(); ++i) {
             auto byte = static_cast<unsigned char>(utf8[i]);
@@ -196,13 +195,12 @@ CompactText CompactText::FromUtf8(std::string_view utf8, NodeArena* arena)
                 ++i;
             }
         }
-        return result;
+        return;
     }
     WideString wide;
     wide.reserve(utf8.size());
     AppendWideFromUtf8(utf8, wide);
-    result.Store(wide, arena);
-    return result;
+    Store(wide, arena);
 }
 
 WideString CompactText::ToWide() const

@@ -46,8 +46,15 @@ public:
 
     CompactText(WideStringView text, NodeArena& arena) { Assign(text, arena); }
 
-    // UTF-8 text as the parser delivers it, stored in the arena when one is given.
-    static CompactText FromUtf8(std::string_view utf8, NodeArena* arena = nullptr);
+    // UTF-8 text as the parser delivers it, stored in the arena when one is given. A short
+    // ASCII text, the most common, is put in place inline.
+    static CompactText FromUtf8(std::string_view utf8, NodeArena* arena = nullptr)
+    {
+        CompactText result;
+        if (utf8.size() > InlineCapacity || !result.StoreShortAscii(utf8))
+            result.StoreUtf8(utf8, arena);
+        return result;
+    }
     static CompactText CopyOf(const CompactText& text, NodeArena& arena);
 
     void Assign(WideStringView text);
@@ -110,6 +117,24 @@ private:
     void FreeFromHeap();
     // Stores `text` into this empty text, in the arena when one is given.
     void Store(WideStringView text, NodeArena* arena);
+    void StoreUtf8(std::string_view utf8, NodeArena* arena);
+    // Stores a text of at most InlineCapacity bytes into this empty text when it is ASCII.
+    bool StoreShortAscii(std::string_view utf8)
+    {
+        if (utf8.empty())
+            return true;
+        uintptr_t word = (static_cast<uintptr_t>(utf8.size()) << 1) | InlineTag;
+        unsigned char high = 0;
+        for (size_t i = 0; i < utf8.size(); ++i) {
+            auto byte = static_cast<unsigned char>(utf8[i]);
+            high |= byte;
+            word |= static_cast<uintptr_t>(byte) << (8 * (i + 1));
+        }
+        if (high >= 0x80)
+            return false;
+        m_word = word;
+        return true;
+    }
 
     // The word holds a block's address, which is aligned, or an inline text: its low byte
     // the length shifted left past a set tag bit, the characters in the bytes after it.

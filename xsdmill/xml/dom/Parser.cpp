@@ -197,12 +197,32 @@ private:
     void Produced(size_t length)
     {
         m_producedText += length;
-        if (m_producedText > ExpansionFactor * m_reader->BytesRead() + ExpansionAllowance) [[unlikely]]
+        if (m_producedText > m_producedLimit) [[unlikely]]
+            CheckProduced();
+    }
+    // The bound grows with the source read, so one computed earlier is never above the
+    // current one: only text beyond it needs the bound computed again.
+    void CheckProduced()
+    {
+        m_producedLimit = ExpansionFactor * m_reader->BytesRead() + ExpansionAllowance;
+        if (m_producedText > m_producedLimit)
             Fail(Format(Messages::EntityExpansionLimit, static_cast<long long>(m_producedText)));
     }
     void FlushReferences();
     void DropReferencesInStartTag(xmlParserCtxtPtr context);
-    const QualifiedName* NameOf(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri);
+    // Inline for the names found last, which most are.
+    const QualifiedName* NameOf(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri)
+    {
+        NameKey key { localName, prefix, uri };
+        uint64_t mixed = (reinterpret_cast<uintptr_t>(localName) ^ reinterpret_cast<uintptr_t>(prefix) * 7 ^ reinterpret_cast<uintptr_t>(uri) * 13)
+            * 0x9E3779B97F4A7C15ull;
+        RecentName& recent = m_recentNames[mixed >> 58];
+        if (recent.name && recent.key == key) [[likely]]
+            return recent.name;
+        return NameOfNotRecent(key, recent);
+    }
+    struct RecentName;
+    const QualifiedName* NameOfNotRecent(const NameKey& key, RecentName& recent);
     void FinishDocumentType(xmlDocPtr libxmlDocument);
 
     Document& m_document;
@@ -237,6 +257,7 @@ private:
     static constexpr uint64_t ExpansionFactor = 10;
     static constexpr uint64_t ExpansionAllowance = 1 << 20;
     uint64_t m_producedText { 0 };
+    uint64_t m_producedLimit { 0 };
     DocumentType* m_doctype { nullptr };
     InputReader* m_reader { nullptr };
     xmlParserCtxtPtr m_context { nullptr };
@@ -256,14 +277,9 @@ private:
     ParseErrorInfo m_error;
 };
 
-const QualifiedName* Builder::NameOf(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri)
+const QualifiedName* Builder::NameOfNotRecent(const NameKey& key, RecentName& recent)
 {
-    NameKey key { localName, prefix, uri };
-    uint64_t mixed = (reinterpret_cast<uintptr_t>(localName) ^ reinterpret_cast<uintptr_t>(prefix) * 7 ^ reinterpret_cast<uintptr_t>(uri) * 13)
-        * 0x9E3779B97F4A7C15ull;
-    RecentName& recent = m_recentNames[mixed >> 58];
-    if (recent.name && recent.key == key)
-        return recent.name;
+    auto [localName, prefix, uri] = key;
     auto found = m_names.find(key);
     if (found != m_names.end()) {
         recent = { key, found->second };
@@ -315,9 +331,12 @@ void Builder::FlushCData()
 
 void Builder::FlushPendingText()
 {
+    // Space, tab, line feed and carriage return, as bits by character code.
+    constexpr uint64_t WhiteSpaceBits = (1ull << ' ') | (1ull << '\t') | (1ull << '\n') | (1ull << '\r');
     bool whiteSpace = true;
     for (char c : m_pendingText) {
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte > ' ' || !((WhiteSpaceBits >> byte) & 1)) {
             whiteSpace = false;
             break;
         }
