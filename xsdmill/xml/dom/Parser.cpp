@@ -20,11 +20,15 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -134,6 +138,49 @@ struct NameKeyHash {
     }
 };
 
+// The text of the character events since the last node, gathered until the next one. A plain
+// buffer: most events add a few bytes, and a string's append costs more than their copy.
+class TextBuffer {
+public:
+    TextBuffer()
+        : m_data(static_cast<char*>(std::malloc(InitialCapacity)))
+        , m_capacity(InitialCapacity)
+    {
+        if (!m_data)
+            throw std::bad_alloc();
+    }
+    TextBuffer(const TextBuffer&) = delete;
+    TextBuffer& operator=(const TextBuffer&) = delete;
+    ~TextBuffer() { std::free(m_data); }
+
+    bool empty() const { return m_size == 0; }
+    void clear() { m_size = 0; }
+    void Append(const char* bytes, size_t length)
+    {
+        if (m_capacity - m_size < length) [[unlikely]]
+            Grow(length);
+        std::memcpy(m_data + m_size, bytes, length);
+        m_size += length;
+    }
+    std::string_view View() const { return { m_data, m_size }; }
+
+private:
+    static constexpr size_t InitialCapacity = 256;
+    void Grow(size_t length)
+    {
+        size_t capacity = std::max(2 * m_capacity, m_size + length);
+        auto* data = static_cast<char*>(std::realloc(m_data, capacity));
+        if (!data)
+            throw std::bad_alloc();
+        m_data = data;
+        m_capacity = capacity;
+    }
+
+    char* m_data;
+    size_t m_size { 0 };
+    size_t m_capacity;
+};
+
 class Builder {
 public:
     Builder(Document& document, WideString url)
@@ -240,7 +287,7 @@ private:
     };
     uint32_t m_depth { 0 };
     std::vector<PreserveChange> m_preserveChanges;
-    std::string m_pendingText;
+    TextBuffer m_pendingText;
     // References to undeclared entities wait for the next event: libxml2 reports those in
     // attribute values too, before the start tag that holds them.
     struct PendingReference {
@@ -334,7 +381,7 @@ void Builder::FlushPendingText()
     // Space, tab, line feed and carriage return, as bits by character code.
     constexpr uint64_t WhiteSpaceBits = (1ull << ' ') | (1ull << '\t') | (1ull << '\n') | (1ull << '\r');
     bool whiteSpace = true;
-    for (char c : m_pendingText) {
+    for (char c : m_pendingText.View()) {
         auto byte = static_cast<unsigned char>(c);
         if (byte > ' ' || !((WhiteSpaceBits >> byte) & 1)) {
             whiteSpace = false;
@@ -342,7 +389,7 @@ void Builder::FlushPendingText()
         }
     }
     if ((!whiteSpace || m_preserve) && m_current != &m_document)
-        Append(MakeNode<TextNode>(m_document, CompactText::FromUtf8(m_pendingText, &m_document.Arena())));
+        Append(MakeNode<TextNode>(m_document, CompactText::FromUtf8(m_pendingText.View(), &m_document.Arena())));
     m_pendingText.clear();
 }
 
@@ -437,7 +484,7 @@ void Builder::Characters(const xmlChar* text, int length)
     if (!m_pendingReferences.empty())
         FlushReferences();
     Produced(static_cast<size_t>(length));
-    m_pendingText.append(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
+    m_pendingText.Append(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
 }
 
 void Builder::CDataBlock(xmlParserCtxtPtr context, const xmlChar* text, int length)
