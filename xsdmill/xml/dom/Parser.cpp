@@ -166,7 +166,9 @@ public:
 
 private:
     static constexpr size_t InitialCapacity = 256;
-    void Grow(size_t length)
+    // Out of line, as are the other rare paths of the character events, so that the common
+    // path of the callbacks stays small.
+    [[gnu::noinline]] void Grow(size_t length)
     {
         size_t capacity = std::max(2 * m_capacity, m_size + length);
         auto* data = static_cast<char*>(std::realloc(m_data, capacity));
@@ -249,14 +251,14 @@ private:
     }
     // The bound grows with the source read, so one computed earlier is never above the
     // current one: only text beyond it needs the bound computed again.
-    void CheckProduced()
+    [[gnu::noinline]] void CheckProduced()
     {
         m_producedLimit = ExpansionFactor * m_reader->BytesRead() + ExpansionAllowance;
         if (m_producedText > m_producedLimit)
             Fail(Format(Messages::EntityExpansionLimit, static_cast<long long>(m_producedText)));
     }
     void FlushReferences();
-    void DropReferencesInStartTag(xmlParserCtxtPtr context);
+    [[gnu::noinline]] void DropReferencesInStartTag(xmlParserCtxtPtr context);
     // Inline for the names found last, which most are.
     const QualifiedName* NameOf(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri)
     {
@@ -353,8 +355,10 @@ void Builder::FlushReferences()
 
 void Builder::DropReferencesInStartTag(xmlParserCtxtPtr context)
 {
+    if (m_pendingReferences.empty())
+        return;
     xmlParserInputPtr input = context ? context->input : nullptr;
-    if (m_pendingReferences.empty() || !input || !input->base || !input->cur)
+    if (!input || !input->base || !input->cur)
         return;
     // No "<" is written inside a start tag, so the last one is where the tag begins.
     const xmlChar* start = input->cur;
@@ -378,16 +382,14 @@ void Builder::FlushCData()
 
 void Builder::FlushPendingText()
 {
-    // Space, tab, line feed and carriage return, as bits by character code.
-    constexpr uint64_t WhiteSpaceBits = (1ull << ' ') | (1ull << '\t') | (1ull << '\n') | (1ull << '\r');
-    bool whiteSpace = true;
-    for (char c : m_pendingText.View()) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte > ' ' || !((WhiteSpaceBits >> byte) & 1)) {
-            whiteSpace = false;
-            break;
-        }
-    }
+    // Indentation is a line feed and spaces, looked for first; then tabs and carriage returns.
+    std::string_view text = m_pendingText.View();
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\n'))
+        ++i;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\n' || text[i] == '\t' || text[i] == '\r'))
+        ++i;
+    bool whiteSpace = i == text.size();
     if ((!whiteSpace || m_preserve) && m_current != &m_document)
         Append(MakeNode<TextNode>(m_document, CompactText::FromUtf8(m_pendingText.View(), &m_document.Arena())));
     m_pendingText.clear();
@@ -414,7 +416,8 @@ void Builder::InternalSubset(const xmlChar* name, const xmlChar* externalId, con
 
 void Builder::StartElement(xmlParserCtxtPtr context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount, const xmlChar** attributes)
 {
-    DropReferencesInStartTag(context);
+    if (!m_pendingReferences.empty())
+        DropReferencesInStartTag(context);
     // libxml2 checks the names it reads in the document, not those it adds from the document
     // type: one that is no qualified name would make the saved document unreadable.
     for (int i = attributeCount - defaultedCount; i < attributeCount; ++i) {
