@@ -88,6 +88,13 @@ struct TXMLNode::Extras {
 
 static const NodeClassTable NoChildClasses;
 
+// The local name of a qualified name, as the DOM answers it for an element made in a namespace.
+static WideStringView LocalPartView(WideStringView qualifiedName)
+{
+    size_t colon = qualifiedName.find(u':');
+    return colon == WideStringView::npos ? qualifiedName : qualifiedName.substr(colon + 1);
+}
+
 void SetChildClass(NodeClassTable& table, const WideString& tag, const WideString& namespaceURI, const NodeClass* nodeClass)
 {
     auto entry = std::find_if(table.begin(), table.end(), [&](const ChildClassEntry& e) {
@@ -741,6 +748,8 @@ void TXMLNode::SetAttributeValue(const WideString& name, const Variant& value)
         auto element = UnderlyingElement();
         if (value.IsNull())
             element->RemoveAttribute(name);
+        else if (auto* text = value.HeldText())
+            element->SetAttribute(name, *text);
         else
             element->SetAttribute(name, value.AsText());
     }
@@ -1075,13 +1084,6 @@ Ref<IXMLNode> TXMLNode::HostedNodeOfClass(const NodeClass* nodeClass)
     return nullptr;
 }
 
-// The local name of a qualified name, as the DOM answers it for an element made in a namespace.
-static WideStringView LocalPartView(WideStringView qualifiedName)
-{
-    size_t colon = qualifiedName.find(u':');
-    return colon == WideStringView::npos ? qualifiedName : qualifiedName.substr(colon + 1);
-}
-
 const NodeClass* TXMLNode::ChildClassFor(IDOMNode* node)
 {
     // NodeMatchesName for each entry, with the node's names read once.
@@ -1203,24 +1205,34 @@ Ref<IXMLNode> TXMLNode::CreateChildElement(const NodeClass* nodeClass, const Wid
         creation.parent = &ListOwner();
         creation.document = DocumentObject();
         node = CreateNodeObject(nodeClass, creation);
-    } else {
-        // An element made in a namespace has the names it was made with; one made without
-        // may answer no local name, so its names are read from the DOM.
-        auto& owner = ListOwner();
-        struct Creating {
-            TXMLNode::Extras* extras;
-            ~Creating()
-            {
-                if (extras)
-                    extras->creating = {};
-            }
-        } creating { namespaceURI.empty() || !owner.m_extras ? nullptr : owner.m_extras.get() };
-        if (creating.extras)
-            creating.extras->creating = { element.get(), qualifiedName, namespaceURI };
-        node = NewChildNode(element.get());
+        ChildList()->InsertAt(index, node);
+        return node;
     }
+    // An element made in a namespace has the names it was made with, until it is in the list
+    // (its class is chosen, and the collections that hear of it tell whether it is an item, by
+    // them); one made without may answer no local name, so its names are read from the DOM.
+    auto& owner = ListOwner();
+    struct Creating {
+        TXMLNode::Extras* extras;
+        ~Creating()
+        {
+            if (extras)
+                extras->creating = {};
+        }
+    } creating { namespaceURI.empty() || !owner.m_extras ? nullptr : owner.m_extras.get() };
+    if (creating.extras)
+        creating.extras->creating = { element.get(), qualifiedName, namespaceURI };
+    node = NewChildNode(element.get());
     ChildList()->InsertAt(index, node);
     return node;
+}
+
+bool TXMLNode::LocalNameOfChildInMaking(IDOMNode* child, WideStringView& localName) const
+{
+    if (!m_extras || !child || m_extras->creating.element != child)
+        return false;
+    localName = LocalPartView(m_extras->creating.qualifiedName);
+    return true;
 }
 
 int TXMLNode::Depth()

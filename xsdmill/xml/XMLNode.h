@@ -159,6 +159,11 @@ public:
     virtual void HostChildListChanged(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName);
     virtual void HostAttributeListChanged(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName);
 
+    // Whether `child` is the element CreateChildElement is making a child of this node from
+    // the names it was made in a namespace with, until the child list took it in; if so,
+    // `localName` is its local name, read from those names rather than from the DOM.
+    bool LocalNameOfChildInMaking(IDOMNode* child, WideStringView& localName) const;
+
     TXMLDocument* DocumentObject() const;
     TXMLNode* ParentObject() const;
     const NodeClass* ClassOfNode() const;
