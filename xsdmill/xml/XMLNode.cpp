@@ -83,6 +83,8 @@ struct TXMLNode::Extras {
         IDOMNode* element { nullptr };
         WideStringView qualifiedName;
         WideStringView namespaceURI;
+        // This node's own namespace, when the node that makes the element keeps a copy of it.
+        const WideString* ownNamespace { nullptr };
     } creating;
 };
 
@@ -1056,7 +1058,10 @@ Ref<IXMLNodeCollection> TXMLNode::CreateHostedCollection(const NodeClass* collec
     XSDMILL_ASSERT(collection);
     collection->SetItemInterface(itemInterface);
     collection->SetItemTag(itemTag);
-    collection->SetItemNamespace(itemNamespace.empty() ? NamespaceName() : itemNamespace);
+    if (itemNamespace.empty())
+        collection->SetItemNamespaceOfHost(NamespaceName());
+    else
+        collection->SetItemNamespace(itemNamespace);
     if (auto* built = ListOwner().m_childList.Kept())
         collection->ReplaceChildList(Ref<TXMLNodeList>(built));
     return Ref<IXMLNodeCollection>(collection);
@@ -1106,9 +1111,16 @@ const NodeClass* TXMLNode::ChildClassFor(IDOMNode* node)
             }
             return nullptr;
         };
+        if (extras.creating.element == node) {
+            auto& creating = extras.creating;
+            const NodeClass* nodeClass = matching(creating.qualifiedName, LocalPartView(creating.qualifiedName));
+            if (!nodeClass)
+                return nullptr;
+            bool inOwnNamespace = creating.ownNamespace ? SameNamespaceText(creating.namespaceURI, *creating.ownNamespace)
+                                                        : SameNamespaceText(creating.namespaceURI, NamespaceName());
+            return inOwnNamespace ? nodeClass : nullptr;
+        }
         WideString ownNamespace = NamespaceName();
-        if (extras.creating.element == node)
-            return SameNamespaceText(extras.creating.namespaceURI, ownNamespace) ? matching(extras.creating.qualifiedName, LocalPartView(extras.creating.qualifiedName)) : nullptr;
         if (!SameNamespaceText(node->NamespaceURI(), ownNamespace))
             return nullptr;
         return matching(node->NodeName(), node->LocalName());
@@ -1221,7 +1233,7 @@ Ref<IXMLNode> TXMLNode::CreateChildElement(const NodeClass* nodeClass, const Wid
         }
     } creating { namespaceURI.empty() || !owner.m_extras ? nullptr : owner.m_extras.get() };
     if (creating.extras)
-        creating.extras->creating = { element.get(), qualifiedName, namespaceURI };
+        creating.extras->creating = { element.get(), qualifiedName, namespaceURI, this == &owner ? nullptr : HostNamespaceKnown() };
     node = NewChildNode(element.get());
     ChildList()->InsertAt(index, node);
     return node;
