@@ -102,11 +102,15 @@ TEST(DTDText, SplitDeclarationEndsTheNameAtSpaceHashOrParenthesis)
         { "a \t\r\n  b  c", "a", "b  c" },
         { "a#b c", "a", "#b c" },
         { "", "", "" },
+        { "  \t ", "", "" },
+        { "name\t", "name", "" },
     };
     for (auto& c : cases) {
         auto [name, rest] = SplitDeclaration(c.body);
         EXPECT_EQ(name, c.name) << c.body;
         EXPECT_EQ(rest, c.rest) << c.body;
+        // Read in place, the name is the same.
+        EXPECT_EQ(DeclaredName(c.body), c.name) << c.body;
     }
 }
 

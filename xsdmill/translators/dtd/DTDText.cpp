@@ -157,6 +157,17 @@ std::string_view QuotedValue(std::string_view text)
     return value.substr(0, value.find('"'));
 }
 
+std::string_view DeclaredName(std::string_view text)
+{
+    size_t first = 0;
+    while (first < text.size() && IsDTDWhiteSpace(text[first]))
+        ++first;
+    size_t end = first;
+    while (end < text.size() && !IsDTDWhiteSpace(text[end]) && text[end] != '#' && text[end] != '(')
+        ++end;
+    return text.substr(first, end - first);
+}
+
 NameAndRest SplitDeclaration(std::string_view text)
 {
     // Cleaned once: the text is trimmed and its only white space is spaces, so the name (up to

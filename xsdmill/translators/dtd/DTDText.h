@@ -75,6 +75,8 @@ struct NameAndRest {
 // The name of a declaration body and what follows it, both cleaned. The name ends at the first
 // space, "#" or "("; a "#" or "(" stays in front of the rest.
 NameAndRest SplitDeclaration(std::string_view text);
+// The name SplitDeclaration answers, read in place.
+std::string_view DeclaredName(std::string_view text);
 
 // The maximal runs of characters other than white space.
 TextList Tokenize(std::string_view text);
