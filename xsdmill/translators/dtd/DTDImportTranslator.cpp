@@ -151,11 +151,17 @@ private:
 
 void TDTDImportTranslator::Mapping::CollectAttributeOwners(const TextList& attributeLists)
 {
-    for (auto& body : attributeLists) {
-        TextList tokens = Tokenize(body);
-        if (tokens.empty())
+    // The owner is the first token of the list, read in place.
+    for (std::string_view body : attributeLists) {
+        size_t start = 0;
+        while (start < body.size() && IsDTDWhiteSpace(body[start]))
+            ++start;
+        if (start == body.size())
             throw EListError(0);
-        m_owners.Add(tokens.front());
+        size_t end = start;
+        while (end < body.size() && !IsDTDWhiteSpace(body[end]))
+            ++end;
+        m_owners.Add(body.substr(start, end - start));
     }
 }
 
