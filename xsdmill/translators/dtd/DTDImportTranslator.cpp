@@ -259,27 +259,29 @@ Ref<IXMLComplexTypeDef> TDTDImportTranslator::Mapping::FindComplexType(const Nar
 
 void TDTDImportTranslator::Mapping::TranslateAttributeList(std::string_view body)
 {
-    TextList tokens = Tokenize(ReplaceAll(body, "(", " ("));
+    // The tokens are read where they are in the spaced text, which outlives them.
+    NarrowString spaced = ReplaceAll(body, "(", " (");
+    std::vector<std::string_view> tokens = TokenViews(spaced);
     if (tokens.empty())
         return;
-    Ref<IXMLComplexTypeDef> type = FindComplexType(tokens.front() + "Type");
+    Ref<IXMLComplexTypeDef> type = FindComplexType(NarrowString(tokens.front()) + "Type");
     if (!type)
         return;
     Ref<IXMLAttributeDefs> attributes = type->AttributeDefItems();
 
-    auto startsWith = [](const NarrowString& token, char c) { return !token.empty() && token.front() == c; };
+    auto startsWith = [](std::string_view token, char c) { return !token.empty() && token.front() == c; };
     size_t p = 1;
     while (p < tokens.size()) {
-        const NarrowString& name = tokens[p++];
-        NarrowString typeName = "string";
+        std::string_view name = tokens[p++];
+        std::string_view typeName = "string";
         NarrowString enumeration;
         if (p < tokens.size()) {
-            const NarrowString& typeToken = tokens[p++];
-            if (typeToken.find('(') != NarrowString::npos) {
+            std::string_view typeToken = tokens[p++];
+            if (typeToken.find('(') != std::string_view::npos) {
                 NarrowString values(TextAfter(typeToken, "("));
-                for (const NarrowString* last = &typeToken; last->find(')') == NarrowString::npos && p < tokens.size();) {
-                    last = &tokens[p++];
-                    values += CleanText(*last);
+                for (std::string_view last = typeToken; last.find(')') == std::string_view::npos && p < tokens.size();) {
+                    last = tokens[p++];
+                    values += CleanText(last);
                 }
                 TextList fields = SplitText(values.substr(0, values.find(')')), "|");
                 for (auto& field : fields)
@@ -289,17 +291,17 @@ void TDTDImportTranslator::Mapping::TranslateAttributeList(std::string_view body
                 typeName = typeToken;
                 // The names of a NOTATION type are no further attributes.
                 if (typeToken == "NOTATION" && p < tokens.size() && startsWith(tokens[p], '(')) {
-                    while (p < tokens.size() && tokens[p++].find(')') == NarrowString::npos) { }
+                    while (p < tokens.size() && tokens[p++].find(')') == std::string_view::npos) { }
                 }
             }
         }
 
         bool required = false;
         bool fixedTaken = false;
-        NarrowString fixedValue;
-        NarrowString defaultValue;
+        std::string_view fixedValue;
+        std::string_view defaultValue;
         if (p < tokens.size() && startsWith(tokens[p], '#')) {
-            const NarrowString& keyword = tokens[p++];
+            std::string_view keyword = tokens[p++];
             if (keyword == "#REQUIRED") {
                 required = true;
             } else if (keyword == "#FIXED" && p < tokens.size() && startsWith(tokens[p], '"')) {

@@ -182,9 +182,9 @@ NameAndRest SplitDeclaration(std::string_view text)
     return result;
 }
 
-TextList Tokenize(std::string_view text)
+std::vector<std::string_view> TokenViews(std::string_view text)
 {
-    TextList tokens;
+    std::vector<std::string_view> tokens;
     size_t position = 0;
     while (position < text.size()) {
         while (position < text.size() && IsDTDWhiteSpace(text[position]))
@@ -193,9 +193,15 @@ TextList Tokenize(std::string_view text)
         while (position < text.size() && !IsDTDWhiteSpace(text[position]))
             ++position;
         if (position > start)
-            tokens.emplace_back(text.substr(start, position - start));
+            tokens.push_back(text.substr(start, position - start));
     }
     return tokens;
+}
+
+TextList Tokenize(std::string_view text)
+{
+    std::vector<std::string_view> views = TokenViews(text);
+    return TextList(views.begin(), views.end());
 }
 
 } // namespace xsdmill::dtd

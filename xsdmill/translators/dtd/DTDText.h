@@ -80,5 +80,7 @@ std::string_view DeclaredName(std::string_view text);
 
 // The maximal runs of characters other than white space.
 TextList Tokenize(std::string_view text);
+// The same tokens, read in place.
+std::vector<std::string_view> TokenViews(std::string_view text);
 
 } // namespace xsdmill::dtd
