@@ -114,6 +114,13 @@ TEST(DTDText, SplitDeclarationEndsTheNameAtSpaceHashOrParenthesis)
     }
 }
 
+TEST(DTDText, GroupDelimitersAreFoundAsFindFirstOfFindsThem)
+{
+    // Bytes above 0x7F (a code page's letters) are no delimiters.
+    for (std::string_view text : { "", "abc", "(a|b)", "a, b", "x)y", "\xE9\xFC(\xA8|", "\xFF\x80,", "*+?#[" })
+        EXPECT_EQ(FindGroupDelimiter(text), text.find_first_of("()|,")) << text;
+}
+
 TEST(DTDText, TokensAreRunsOfNonWhiteSpace)
 {
     EXPECT_EQ(Tokenize(""), TextList {});

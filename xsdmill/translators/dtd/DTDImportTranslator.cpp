@@ -17,7 +17,7 @@ GroupShape ScanGroup(std::string_view text)
     std::string_view rest = TextAfter(text, "(");
     int depth = 0;
     while (!rest.empty()) {
-        size_t found = FindFirstOf(rest, "()|,");
+        size_t found = FindGroupDelimiter(rest);
         if (found == std::string_view::npos)
             break;
         char c = rest[found];
@@ -223,7 +223,7 @@ void TDTDImportTranslator::Mapping::TranslateGroup(IXMLComplexTypeDef* type, IXM
     content = TextAfter(content, "(");
     int references = 0;
     while (!content.empty()) {
-        size_t found = FindFirstOf(content, "()|,");
+        size_t found = FindGroupDelimiter(content);
         if (found != std::string_view::npos && content[found] == '(') {
             content.remove_prefix(found);
             if (compositor)
