@@ -234,7 +234,14 @@ void TDTDImportTranslator::Mapping::TranslateGroup(IXMLComplexTypeDef* type, IXM
         }
         // A group that never closes ends with the content; its last item still counts.
         char delimiter = found == std::string_view::npos ? ')' : content[found];
-        auto [item, occurrence] = ItemOccurrence(CleanText(content.substr(0, found)));
+        // The content is cleaned text (SplitDeclaration): trimming the item is all that
+        // cleaning it would do.
+        std::string_view itemText = content.substr(0, found);
+        while (!itemText.empty() && IsDTDWhiteSpace(itemText.front()))
+            itemText.remove_prefix(1);
+        while (!itemText.empty() && IsDTDWhiteSpace(itemText.back()))
+            itemText.remove_suffix(1);
+        auto [item, occurrence] = ItemOccurrence(itemText);
         content.remove_prefix(found == std::string_view::npos ? content.size() : found + 1);
         if (!item.empty() && item != "#PCDATA" && targets) {
             Ref<IXMLElementDef> reference = targets->AppendElementRef(WideFromNarrow(item));
