@@ -17,6 +17,8 @@ TEST(DTDText, LinesEndInCRLFWhateverEndedThem)
         { "a", "a\r\n" },
         { "a\r\nb\rc\nd", "a\r\nb\r\nc\r\nd\r\n" },
         { "a\n\n", "a\r\n\r\n" },
+        { "\na\nbc", "\r\na\r\nbc\r\n" },
+        { "a\nb\r", "a\r\nb\r\n" },
         { "\r\r\n", "\r\n\r\n" },
         { std::string_view("a\nb\0c\nd", 7), "a\r\nb\r\n" },
         { std::string_view("\0a", 2), "" },

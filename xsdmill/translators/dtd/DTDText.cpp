@@ -14,6 +14,19 @@ void VisitLines(std::string_view bytes, Visitor&& line)
 {
     bytes = bytes.substr(0, bytes.find('\0'));
     size_t start = 0;
+    if (bytes.find('\r') == std::string_view::npos) {
+        // Most files end their lines with LF alone: the line ends are found by memchr.
+        while (start < bytes.size()) {
+            size_t end = bytes.find('\n', start);
+            if (end == std::string_view::npos) {
+                line(bytes.substr(start));
+                return;
+            }
+            line(bytes.substr(start, end - start));
+            start = end + 1;
+        }
+        return;
+    }
     while (start < bytes.size()) {
         // A plain scan: find_first_of asks memchr about the two line ends for every byte.
         size_t end = start;
