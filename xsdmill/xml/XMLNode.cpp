@@ -873,7 +873,9 @@ Ref<IXMLNode> TXMLNode::LookupNamespaceDeclaration(const WideString& namespaceUR
         for (size_t i = 0, count = list->Size(); i < count; ++i) {
             TXMLNode* attribute = list->NodeAt(i);
             IDOMNode* dom = attribute->DOMNode();
-            if (dom->Prefix() == u"xmlns" && SameNamespaceText(dom->NodeValue(), namespaceURI))
+            // Measured at compile time: most prefixes differ from it in length.
+            static constexpr WideStringView xmlns = u"xmlns";
+            if (WideStringView(dom->Prefix()) == xmlns && SameNamespaceText(dom->NodeValue(), namespaceURI))
                 return Ref<IXMLNode>(attribute);
         }
     }
