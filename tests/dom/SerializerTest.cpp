@@ -175,6 +175,151 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunTest,
         RunCase { "loneHalfBeforeAscii", u"a\xD800" u"bcdefghijklmnopqrstu", u"", "\">a\xEF\xBF\xBD" "bcdefghijklmnopqrstu" }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Every length of text up to a few blocks, with a character that is not copied as it is at
+// every place in it: what falls at the edge of a block or in the last bytes comes out as one
+// character at a time would. One-byte and two-byte texts, in text and attribute values.
+TEST_F(SerializerTest, CharactersThatNeedWorkAtEveryPlaceOfABlock)
+{
+    struct Special {
+        char16_t character;
+        const char* inText;
+        const char* inAttribute;
+    };
+    const Special specials[] = {
+        { u'<', "&lt;", "&lt;" }, { u'&', "&amp;", "&amp;" }, { u'>', "&gt;", "&gt;" }, { u'"', "\"", "&quot;" },
+        { u'\n', "\n", "&#10;" }, { u'\t', "\t", "&#9;" }, { u'\u00e9', "\xC3\xA9", "\xC3\xA9" },
+    };
+    for (bool wide : { false, true }) {
+        for (const Special& special : specials) {
+            for (size_t length = 1; length <= 40; ++length) {
+                for (size_t at = 0; at < length; ++at) {
+                    // A character outside Latin-1 at the start keeps the text in two bytes a unit.
+                    WideString text = wide ? u"\u20AC" : u"";
+                    std::string inText = wide ? "\xE2\x82\xAC" : "";
+                    std::string inAttribute = inText;
+                    for (size_t i = 0; i < length; ++i) {
+                        char c = static_cast<char>('a' + i % 26);
+                        text += i == at ? special.character : static_cast<char16_t>(c);
+                        inText += i == at ? std::string(special.inText) : std::string(1, c);
+                        inAttribute += i == at ? std::string(special.inAttribute) : std::string(1, c);
+                    }
+                    auto document = NewDocument();
+                    auto element = document->CreateElement(u"r");
+                    element->SetAttribute(u"a", text);
+                    element->AppendChild(document->CreateTextNode(text));
+                    document->AppendChild(element);
+                    ASSERT_EQ(Saved(document), "<r a=\"" + inAttribute + "\">" + inText + "</r>\r\n")
+                        << "wide " << wide << ", length " << length << ", at " << at;
+                }
+            }
+        }
+    }
+}
+
+// The output goes to the stream a buffer at a time: a character of several bytes, a surrogate
+// pair or a name that falls across the end of a buffer is written whole.
+TEST_F(SerializerTest, CharactersAcrossTheEndOfTheOutputBufferAreWrittenWhole)
+{
+    const struct {
+        const char16_t* character;
+        const char* bytes;
+    } cases[] = { { u"\u00e9", "\xC3\xA9" }, { u"\u20AC", "\xE2\x82\xAC" }, { u"\U0001F600", "\xF0\x9F\x98\x80" } };
+    for (const auto& c : cases) {
+        // Texts of lengths around the buffer's size, whatever that is between 16 and 256 kB.
+        for (size_t length : { size_t(1) << 14, size_t(1) << 15, size_t(1) << 16, size_t(1) << 17, size_t(1) << 18 }) {
+            for (size_t shift = 0; shift < 8; ++shift) {
+                size_t filler = length - 6 - shift;
+                auto document = NewDocument();
+                auto root = document->CreateElement(u"r");
+                root->AppendChild(document->CreateTextNode(WideString(filler, u'x') + c.character + u"&"));
+                root->AppendChild(document->CreateElement(u"averyveryverylongelementname"));
+                document->AppendChild(root);
+                std::string expected = "<r>" + std::string(filler, 'x') + c.bytes + "&amp;<averyveryverylongelementname/></r>\r\n";
+                ASSERT_EQ(Saved(document), expected) << "length " << length << ", shift " << shift;
+            }
+        }
+    }
+}
+
+// A surrogate pair whose halves end one text and begin the next is one character; a half
+// alone is written as U+FFFD, wherever it stands.
+TEST_F(SerializerTest, SurrogateHalvesInNeighbouringTexts)
+{
+    const struct {
+        const char* name;
+        const char16_t* first;
+        const char16_t* second;
+        const char* saved;
+    } cases[] = {
+        { "pairAcrossTwoTexts", u"a\xD83D", u"\xDE00" u"b", "a\xF0\x9F\x98\x80" "b" },
+        { "leadBeforeAnotherLead", u"\xD83D", u"\xD83D", "\xEF\xBF\xBD\xEF\xBF\xBD" },
+        { "leadBeforeAscii", u"\xD83D", u"b", "\xEF\xBF\xBD" "b" },
+        { "trailAlone", u"a", u"\xDE00", "a\xEF\xBF\xBD" },
+        { "leadLast", u"a", u"\xD83D", "a\xEF\xBF\xBD" },
+    };
+    for (const auto& c : cases) {
+        auto document = NewDocument();
+        auto root = document->CreateElement(u"r");
+        root->AppendChild(document->CreateTextNode(c.first));
+        root->AppendChild(document->CreateTextNode(c.second));
+        document->AppendChild(root);
+        EXPECT_EQ(Saved(document), std::string("<r>") + c.saved + "</r>\r\n") << c.name;
+    }
+    // Markup after a lone half ends it.
+    auto document = NewDocument();
+    auto root = document->CreateElement(u"r");
+    root->AppendChild(document->CreateTextNode(u"\xD83D"));
+    root->AppendChild(document->CreateComment(u"\xDE00"));
+    document->AppendChild(root);
+    EXPECT_EQ(Saved(document), "<r>\xEF\xBF\xBD<!--\xEF\xBF\xBD--></r>\r\n");
+}
+
+// Names are written from what the save keeps of each: non-ASCII and long names, and a name
+// met again where its prefix is bound to another namespace gets its declaration again.
+TEST_F(SerializerTest, NamesMetAgainAreWrittenForWhereTheyStand)
+{
+    auto document = Parse(u"<r><x1 xmlns:p=\"urn:1\"><p:b/></x1><x2 xmlns:p=\"urn:2\"><p:b/></x2></r>");
+    auto second = document->DocumentElement()->LastChild();
+    second->AppendChild(document->CreateElementNS(u"urn:1", u"p:b"));
+    second->AppendChild(document->CreateElementNS(u"urn:2", u"p:b"));
+    document->DocumentElement()->AppendChild(document->CreateElementNS(u"urn:1", u"p:b"));
+    EXPECT_EQ(Saved(document),
+        "<r><x1 xmlns:p=\"urn:1\"><p:b/></x1><x2 xmlns:p=\"urn:2\"><p:b/><p:b xmlns:p=\"urn:1\"/><p:b/></x2>"
+        "<p:b xmlns:p=\"urn:1\"/></r>\r\n");
+
+    auto named = NewDocument();
+    auto element = named->CreateElement(u"\u00e9l\u00e9ment-with-a-name-longer-than-a-block");
+    element->SetAttribute(u"\u03A9attribute-with-a-long-name", u"1");
+    element->AppendChild(named->CreateProcessingInstruction(u"\u00e9", u"d"));
+    named->AppendChild(element);
+    EXPECT_EQ(Saved(named),
+        "<\xC3\xA9l\xC3\xA9ment-with-a-name-longer-than-a-block \xCE\xA9" "attribute-with-a-long-name=\"1\"><?\xC3\xA9 d?>"
+        "</\xC3\xA9l\xC3\xA9ment-with-a-name-longer-than-a-block>\r\n");
+}
+
+// A stateful encoding shifts in and out of its two-byte set: the shift state carries from one
+// piece of the output to the next, and the bytes end in the initial state.
+TEST_F(SerializerTest, AStatefulEncodingKeepsItsShiftStateAcrossPieces)
+{
+    // Texts of every length in front move the ends of the pieces over every place of a record.
+    for (size_t shift = 0; shift < 20; ++shift) {
+        WideString source = u"<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?><r>" + WideString(shift, u'x');
+        for (int i = 0; i < 5000; ++i)
+            source += u"<t a=\"\u3053\">x\u3053\u3093</t>";
+        source += u"\u3053</r>";
+        auto document = Parse(source);
+        MemoryStream stream;
+        Query<IDOMPersist>(document)->SaveToStream(stream);
+        std::string bytes(stream.Bytes().begin(), stream.Bytes().end());
+        // The return to ASCII, after the last character of the document's element.
+        EXPECT_EQ(bytes.substr(bytes.size() - 9), "\x1B(B</r>\r\n");
+        stream.SetPosition(0);
+        auto loaded = NewDocument();
+        ASSERT_TRUE(Query<IDOMPersist>(loaded)->LoadFromStream(stream)) << "shift " << shift << ": " << Utf8FromWide(Query<IDOMParseError>(loaded)->Reason());
+        EXPECT_EQ(XmlOf(loaded), XmlOf(document)) << "shift " << shift;
+    }
+}
+
 class EncodingRoundTripTest : public SerializerTest, public ::testing::WithParamInterface<const char16_t*> { };
 
 TEST_P(EncodingRoundTripTest, SavedBytesLoadBackToTheSameDocument)

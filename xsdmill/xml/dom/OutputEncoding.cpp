@@ -19,6 +19,7 @@ class Utf8Encoder final : public OutputEncoder {
 public:
     bool CanEncode(char32_t) override { return true; }
     bool EncodesEverything() const override { return true; }
+    bool IsUtf8() const override { return true; }
     // Runs of ASCII, most of a document's text and all of its markup, are narrowed sixteen
     // units a step; the rest is converted run by run. A run of other characters ends only
     // before an ASCII one, so no surrogate pair is split.
@@ -103,16 +104,23 @@ private:
     std::vector<unsigned char> m_bytes;
 };
 
-// Any other encoding the C library's converter knows.
+// Any other encoding the C library's converter knows. The text of a save goes through one
+// converter, whose shift state carries from one piece to the next; single characters are
+// tried on another, so that asking about one never disturbs that state.
 class IconvEncoder final : public OutputEncoder {
 public:
-    IconvEncoder(iconv_t converter, WideString name)
+    IconvEncoder(iconv_t converter, iconv_t probe, WideString name)
         : m_converter(converter)
+        , m_probe(probe)
         , m_name(std::move(name))
         , m_known(0x10000 * 2, false)
     {
     }
-    ~IconvEncoder() override { iconv_close(m_converter); }
+    ~IconvEncoder() override
+    {
+        iconv_close(m_converter);
+        iconv_close(m_probe);
+    }
     bool IsBuiltIn() const override { return false; }
 
     bool CanEncode(char32_t character) override
@@ -120,33 +128,51 @@ public:
         if (character < 0x80)
             return true;
         if (character >= 0x10000)
-            return Convert(std::u16string(1, static_cast<char16_t>(0xD800 + ((character - 0x10000) >> 10))) + static_cast<char16_t>(0xDC00 + ((character - 0x10000) & 0x3FF)), nullptr);
+            return Tried(std::u16string(1, static_cast<char16_t>(0xD800 + ((character - 0x10000) >> 10))) + static_cast<char16_t>(0xDC00 + ((character - 0x10000) & 0x3FF)));
         // Two bits per character: whether it was tried, and whether it converts.
         size_t index = static_cast<size_t>(character) * 2;
         if (!m_known[index]) {
             m_known[index] = true;
-            m_known[index + 1] = Convert(std::u16string(1, static_cast<char16_t>(character)), nullptr);
+            m_known[index + 1] = Tried(std::u16string(1, static_cast<char16_t>(character)));
         }
         return m_known[index + 1];
     }
 
+    void Begin(Stream&) override { iconv(m_converter, nullptr, nullptr, nullptr, nullptr); }
+
     void Encode(const char16_t* text, size_t length, Stream& out) override
     {
-        if (!Convert(std::u16string(text, length), &out))
+        if (!Convert(m_converter, text, length, &out))
             throw DOMException(Format(Messages::UnsupportedEncoding, m_name));
     }
 
-private:
-    bool Convert(const std::u16string& text, Stream* out)
+    void End(Stream& out) override
     {
-        iconv(m_converter, nullptr, nullptr, nullptr, nullptr);
-        auto* input = const_cast<char*>(reinterpret_cast<const char*>(text.data()));
-        size_t inputLeft = text.size() * 2;
+        char buffer[64];
+        char* output = buffer;
+        size_t outputLeft = sizeof buffer;
+        if (iconv(m_converter, nullptr, nullptr, &output, &outputLeft) == static_cast<size_t>(-1))
+            throw DOMException(Format(Messages::UnsupportedEncoding, m_name));
+        if (output != buffer)
+            out.Write(buffer, static_cast<size_t>(output - buffer));
+    }
+
+private:
+    bool Tried(const std::u16string& text)
+    {
+        iconv(m_probe, nullptr, nullptr, nullptr, nullptr);
+        return Convert(m_probe, text.data(), text.size(), nullptr);
+    }
+
+    static bool Convert(iconv_t converter, const char16_t* text, size_t length, Stream* out)
+    {
+        auto* input = const_cast<char*>(reinterpret_cast<const char*>(text));
+        size_t inputLeft = length * 2;
         char buffer[4096];
         while (inputLeft > 0) {
             char* output = buffer;
             size_t outputLeft = sizeof buffer;
-            size_t result = iconv(m_converter, &input, &inputLeft, &output, &outputLeft);
+            size_t result = iconv(converter, &input, &inputLeft, &output, &outputLeft);
             if (out && output != buffer)
                 out->Write(buffer, static_cast<size_t>(output - buffer));
             if (result == static_cast<size_t>(-1) && errno != E2BIG)
@@ -156,6 +182,7 @@ private:
     }
 
     iconv_t m_converter;
+    iconv_t m_probe;
     WideString m_name;
     std::vector<bool> m_known;
 };
@@ -181,7 +208,12 @@ std::unique_ptr<OutputEncoder> OutputEncoder::ForName(WideStringView encoding)
     iconv_t converter = iconv_open(name.c_str(), "UTF-16LE");
     if (converter == reinterpret_cast<iconv_t>(-1))
         throw DOMException(Format(Messages::UnsupportedEncoding, encoding));
-    return std::make_unique<IconvEncoder>(converter, WideString(encoding));
+    iconv_t probe = iconv_open(name.c_str(), "UTF-16LE");
+    if (probe == reinterpret_cast<iconv_t>(-1)) {
+        iconv_close(converter);
+        throw DOMException(Format(Messages::UnsupportedEncoding, encoding));
+    }
+    return std::make_unique<IconvEncoder>(converter, probe, WideString(encoding));
 }
 
 } // namespace xsdmill::dom

@@ -9,10 +9,10 @@
 #include "xsdmill/xml/dom/Element.h"
 #include "xsdmill/xml/dom/OutputEncoding.h"
 #include "xsdmill/xml/dom/Parser.h"
+#include "xsdmill/xml/dom/PlainRuns.h"
+#include "xsdmill/xml/dom/Utf8Output.h"
 
-#include <array>
 #include <cstdio>
-#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -25,29 +25,31 @@ namespace {
 
 constexpr size_t FlushThreshold = 1 << 16;
 
+constexpr WideStringView XmlPrefix = u"xml";
+constexpr WideStringView XmlnsPrefix = u"xmlns";
+constexpr WideStringView XmlNamespace = XMLNamespaceURI;
+constexpr WideStringView XmlnsNamespace = XmlnsNamespaceURI;
 
-// The characters written as they are: of ASCII all but the markup characters, and in an
-// attribute value the quote and the white space a reader would turn into spaces. Those from
-// 0x80 on stand for themselves only where the encoding holds every character, which the
-// writer asks apart.
-constexpr std::array<bool, 256> PlainTable(bool inAttribute)
-{
-    std::array<bool, 256> plain {};
-    for (int c = 0; c < 0x80; ++c)
-        plain[c] = c != '&' && c != '<' && c != '>' && !(inAttribute && (c == '"' || c == '\t' || c == '\n' || c == '\r'));
-    return plain;
-}
-constexpr std::array<bool, 256> PlainInText = PlainTable(false);
-constexpr std::array<bool, 256> PlainInAttribute = PlainTable(true);
+size_t LeadingPlain(const uint8_t* text, size_t length, bool inAttribute) { return LeadingPlainBytes(text, length, inAttribute); }
+size_t LeadingPlain(const char16_t* text, size_t length, bool inAttribute) { return LeadingPlainUnits(text, length, inAttribute); }
 
-// Collects the text in a buffer and hands it on, encoded, in large pieces.
-class Output {
+bool IsSurrogate(char16_t c) { return c >= 0xD800 && c < 0xE000; }
+bool IsLeadSurrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
+bool IsTrailSurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
+char32_t Combined(char16_t lead, char16_t trail) { return 0x10000 + ((static_cast<char32_t>(lead) - 0xD800) << 10) + (trail - 0xDC00); }
+
+// Text in UTF-16: the text of a node, or a save in an encoding other than UTF-8, collected in
+// a buffer and handed to the encoder in large pieces. The encoder may not hold every
+// character: then each one outside ASCII is asked about.
+class WideOutput {
 public:
-    explicit Output(WideString& text)
+    using NameForm = const QualifiedName*;
+
+    explicit WideOutput(WideString& text)
         : m_buffer(text)
     {
     }
-    Output(WideString& buffer, OutputEncoder& encoder, Stream& stream, WideString encodingName)
+    WideOutput(WideString& buffer, OutputEncoder& encoder, Stream& stream, WideString encodingName)
         : m_buffer(buffer)
         , m_encoder(&encoder)
         , m_stream(&stream)
@@ -55,6 +57,18 @@ public:
         , m_checksCharacters(!encoder.EncodesEverything())
     {
     }
+
+    template<typename Unit>
+    void Ascii(const Unit* text, size_t length)
+    {
+        size_t at = m_buffer.size();
+        m_buffer.resize(at + length);
+        char16_t* out = m_buffer.data() + at;
+        for (size_t i = 0; i < length; ++i)
+            out[i] = static_cast<unsigned char>(text[i]);
+    }
+    void Ascii(const char16_t* text, size_t length) { m_buffer.append(text, length); }
+    void Ascii(char c) { m_buffer.push_back(static_cast<char16_t>(c)); }
 
     // Markup and names, comments and processing instructions: no character reference can
     // stand there, so a character the encoding cannot hold is an error.
@@ -74,72 +88,104 @@ public:
             }
         }
         m_buffer.append(text);
-        MaybeFlush();
+        EndOfRun();
     }
-    void Markup(char16_t c) { m_buffer.push_back(c); }
-
-    // Character data: markup characters are escaped, characters the encoding cannot hold
-    // become character references.
-    void Escaped(const CompactText& text, bool inAttribute)
+    void Markup(const CompactText& text)
     {
-        size_t length = text.Length();
-        const bool* plain = inAttribute ? PlainInAttribute.data() : PlainInText.data();
-        if (text.Is8Bit()) {
-            const uint8_t* characters = text.Characters8();
-            // Runs of characters that stand for themselves go in one step; only the few
-            // others are looked at one by one.
-            for (size_t i = 0; i < length;) {
-                size_t end = i;
-                while (end < length && (plain[characters[end]] || (characters[end] >= 0x80 && !m_checksCharacters)))
-                    ++end;
-                if (end > i) {
-                    AppendWidened(characters + i, end - i);
-                    i = end;
-                    continue;
-                }
-                EscapedCharacter(characters[i++], inAttribute);
-            }
-        } else {
-            const char16_t* characters = text.Characters16();
-            for (size_t i = 0; i < length; ++i) {
-                char16_t c = characters[i];
-                if (c < 0x80 && plain[c]) {
-                    size_t end = i + 1;
-                    while (end < length && characters[end] < 0x80 && plain[characters[end]])
-                        ++end;
-                    m_buffer.append(characters + i, end - i);
-                    i = end - 1;
-                    continue;
-                }
-                if (IsLeadSurrogate(c) && i + 1 < length && IsTrailSurrogate(characters[i + 1])) {
-                    char32_t code = Combined(c, characters[i + 1]);
-                    if (m_checksCharacters && !m_encoder->CanEncode(code)) {
-                        Reference(code);
-                    } else {
-                        m_buffer.push_back(c);
-                        m_buffer.push_back(characters[i + 1]);
-                    }
-                    ++i;
-                    continue;
-                }
-                EscapedCharacter(c, inAttribute);
+        if (!text.Is8Bit()) {
+            Markup(WideStringView(text.Characters16(), text.Length()));
+            return;
+        }
+        const uint8_t* characters = text.Characters8();
+        if (m_checksCharacters) {
+            for (size_t i = 0; i < text.Length(); ++i) {
+                if (characters[i] >= 0x80 && !m_encoder->CanEncode(characters[i]))
+                    throw CannotWrite(characters[i]);
             }
         }
-        MaybeFlush();
+        Ascii(characters, text.Length());
+        EndOfRun();
     }
-    void Escaped(WideStringView text, bool inAttribute) { Escaped(CompactText(text), inAttribute); }
 
+    // The leading characters of character data that stand for themselves; answers how many.
+    template<typename Unit>
+    [[gnu::always_inline]] size_t Plain(const Unit* characters, size_t length, bool inAttribute)
+    {
+        size_t plain = LeadingPlain(characters, length, inAttribute);
+        Ascii(characters, plain);
+        return plain;
+    }
+
+    // Characters from 0x80 on in character data, where those the encoding cannot hold
+    // become character references.
+    void Text(const uint8_t* characters, size_t length)
+    {
+        for (size_t i = 0; i < length; ++i) {
+            if (m_checksCharacters && !m_encoder->CanEncode(characters[i]))
+                Reference(characters[i]);
+            else
+                m_buffer.push_back(characters[i]);
+        }
+    }
+    void Text(const char16_t* characters, size_t length)
+    {
+        for (size_t i = 0; i < length; ++i) {
+            char16_t c = characters[i];
+            if (IsLeadSurrogate(c) && i + 1 < length && IsTrailSurrogate(characters[i + 1])) {
+                char32_t code = Combined(c, characters[i + 1]);
+                if (m_checksCharacters && !m_encoder->CanEncode(code)) {
+                    Reference(code);
+                } else {
+                    m_buffer.push_back(c);
+                    m_buffer.push_back(characters[i + 1]);
+                }
+                ++i;
+            } else if (m_checksCharacters && !m_encoder->CanEncode(c)) {
+                // Half a surrogate pair is no character: no reference can name it.
+                if (IsSurrogate(c))
+                    throw CannotWrite(c);
+                Reference(c);
+            } else {
+                m_buffer.push_back(c);
+            }
+        }
+    }
+
+    static NameForm FormOf(const QualifiedName& name) { return &name; }
+    void Name(NameForm name) { Markup(name->qualified); }
+    void StartTagName(NameForm name)
+    {
+        Ascii('<');
+        Name(name);
+    }
+    void EndTagName(NameForm name)
+    {
+        Ascii("</", 2);
+        Name(name);
+        Ascii('>');
+    }
+    void AttributeName(NameForm name)
+    {
+        Ascii(' ');
+        Name(name);
+        Ascii("=\"", 2);
+    }
+
+    // Where a piece of text ends, the buffer may be handed on.
+    void EndOfRun()
+    {
+        if (m_stream && m_buffer.size() >= FlushThreshold)
+            Flush();
+    }
     void Finish()
     {
-        if (m_stream)
+        if (m_stream) {
             Flush();
+            m_encoder->End(*m_stream);
+        }
     }
 
 private:
-    static bool IsSurrogate(char16_t c) { return c >= 0xD800 && c < 0xE000; }
-    static bool IsLeadSurrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
-    static bool IsTrailSurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
-    static char32_t Combined(char16_t lead, char16_t trail) { return 0x10000 + ((static_cast<char32_t>(lead) - 0xD800) << 10) + (trail - 0xDC00); }
     DOMException CannotWrite(char32_t c) const { return DOMException(Format(Messages::CannotWriteCharacter, Hex(c), m_encodingName)); }
     static WideString Hex(char32_t c)
     {
@@ -147,61 +193,11 @@ private:
         std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(c));
         return WideFromAscii(digits);
     }
-
-    void EscapedCharacter(char16_t c, bool inAttribute)
-    {
-        switch (c) {
-        case u'&': m_buffer.append(u"&amp;"); return;
-        case u'<': m_buffer.append(u"&lt;"); return;
-        case u'>': m_buffer.append(u"&gt;"); return;
-        case u'"':
-            if (inAttribute) {
-                m_buffer.append(u"&quot;");
-                return;
-            }
-            break;
-        case u'\t':
-        case u'\n':
-        case u'\r':
-            // A reader turns these into spaces in an attribute value unless they are references.
-            if (inAttribute) {
-                Reference(c);
-                return;
-            }
-            break;
-        default:
-            break;
-        }
-        if (c >= 0x80 && m_checksCharacters && !m_encoder->CanEncode(c)) {
-            // Half a surrogate pair is no character: no reference can name it.
-            if (IsSurrogate(c))
-                throw CannotWrite(c);
-            Reference(c);
-            return;
-        }
-        m_buffer.push_back(c);
-    }
-
-    void AppendWidened(const uint8_t* characters, size_t count)
-    {
-        size_t at = m_buffer.size();
-        m_buffer.resize(at + count);
-        char16_t* out = m_buffer.data() + at;
-        for (size_t i = 0; i < count; ++i)
-            out[i] = characters[i];
-    }
-
     void Reference(char32_t code)
     {
-        m_buffer.append(u"&#");
-        m_buffer.append(ToWideDecimal(code));
-        m_buffer.push_back(u';');
-    }
-
-    void MaybeFlush()
-    {
-        if (m_stream && m_buffer.size() >= FlushThreshold)
-            Flush();
+        char digits[16];
+        int length = std::snprintf(digits, sizeof digits, "&#%u;", static_cast<unsigned>(code));
+        Ascii(digits, static_cast<size_t>(length));
     }
     void Flush()
     {
@@ -217,9 +213,77 @@ private:
     bool m_checksCharacters { false };
 };
 
+// A save in UTF-8, which holds every character: written straight into the output's buffer,
+// each name encoded once for the whole save.
+class Utf8Sink {
+public:
+    struct NameForm {
+        uint32_t offset;
+        uint32_t length;
+    };
+
+    explicit Utf8Sink(Stream& stream)
+        : m_out(stream)
+    {
+    }
+
+    void Ascii(const uint8_t* text, size_t length) { m_out.Ascii(text, length); }
+    void Ascii(const char16_t* text, size_t length) { m_out.Units(text, length); }
+    void Ascii(const char* text, size_t length) { m_out.Ascii(text, length); }
+    void Ascii(char c) { m_out.Ascii(c); }
+    void Markup(WideStringView text) { m_out.Units(text.data(), text.size()); }
+    void Markup(const CompactText& text)
+    {
+        if (text.Is8Bit())
+            m_out.Latin1(text.Characters8(), text.Length());
+        else
+            m_out.Units(text.Characters16(), text.Length());
+    }
+    [[gnu::always_inline]] size_t Plain(const uint8_t* characters, size_t length, bool inAttribute) { return m_out.PlainLatin1(characters, length, inAttribute); }
+    [[gnu::always_inline]] size_t Plain(const char16_t* characters, size_t length, bool inAttribute)
+    {
+        size_t plain = LeadingPlainUnits(characters, length, inAttribute);
+        m_out.Units(characters, plain);
+        return plain;
+    }
+    void Text(const uint8_t* characters, size_t length) { m_out.Latin1(characters, length); }
+    void Text(const char16_t* characters, size_t length) { m_out.Units(characters, length); }
+
+    // A name's forms lie one after another: "<name", "</name>" and " name=\"".
+    NameForm FormOf(const QualifiedName& name)
+    {
+        std::string bytes = Utf8FromWide(name.qualified);
+        auto offset = static_cast<uint32_t>(m_names.size() - NamePadding);
+        m_names.resize(offset);
+        m_names.append("<").append(bytes).append("</").append(bytes).append("> ").append(bytes).append("=\"");
+        m_names.resize(m_names.size() + NamePadding);
+        return { offset, static_cast<uint32_t>(bytes.size()) };
+    }
+    void Name(NameForm name) { Put(name.offset + 1, name.length); }
+    void StartTagName(NameForm name) { Put(name.offset, name.length + 1); }
+    void EndTagName(NameForm name) { Put(name.offset + name.length + 1, name.length + 3); }
+    void AttributeName(NameForm name) { Put(name.offset + 2 * name.length + 4, name.length + 3); }
+
+    void EndOfRun() { }
+    void Finish() { m_out.Finish(); }
+
+private:
+    static constexpr size_t NamePadding = 16;
+
+    void Put(size_t offset, size_t length) { m_out.AsciiBeforePadding(m_names.data() + offset, length); }
+
+    Utf8Output m_out;
+    // The encoded names, one after another, and room to read a block beyond the last.
+    std::string m_names = std::string(NamePadding, '\0');
+};
+
+// Walks the tree and writes it through either output, WideOutput or Utf8Sink: both take ASCII,
+// markup, the runs of character data that need no escape and the characters beyond ASCII, and
+// names in a form each keeps for the whole write.
+template<typename Sink>
 class XmlWriter {
 public:
-    explicit XmlWriter(Output& out)
+    explicit XmlWriter(Sink& out)
         : m_out(out)
     {
     }
@@ -229,7 +293,7 @@ public:
         if (node.Kind() == DOCUMENT_NODE) {
             for (Node* child = node.FirstChildNode(); child; child = child->Next()) {
                 WriteSubtree(*child);
-                m_out.Markup(u"\r\n");
+                m_out.Ascii("\r\n", 2);
             }
         } else if (node.Kind() == DOCUMENT_FRAGMENT_NODE) {
             for (Node* child = node.FirstChildNode(); child; child = child->Next())
@@ -245,39 +309,91 @@ private:
         WideString uri;
     };
 
-    // An element being written: where its namespace bindings begin, and the prefix its name
-    // is written with when that is not its own.
+    // What the write keeps of a name it has met: its form for the output, and the state of
+    // the bindings in which its prefix was last found bound to its namespace.
+    struct NameEntry {
+        const QualifiedName* name;
+        typename Sink::NameForm form;
+        uint64_t boundAt;
+    };
+
+    // An element being written: where its namespace bindings begin, its name, and the prefix
+    // its name is written with when that is not its own.
     struct OpenElement {
         size_t bindingMark;
+        NameEntry* name;
         std::optional<WideStringView> writtenPrefix;
     };
 
+    // A document is made of few names over and over: each is looked up by its address in a
+    // small open table.
+    NameEntry& EntryOf(const QualifiedName& name)
+    {
+        for (size_t slot = Hash(&name) & m_nameMask;; slot = (slot + 1) & m_nameMask) {
+            NameEntry* entry = m_nameSlots[slot];
+            if (!entry)
+                break;
+            if (entry->name == &name)
+                return *entry;
+        }
+        NameEntry& entry = m_names.emplace_back(NameEntry { &name, m_out.FormOf(name), 0 });
+        if (2 * m_names.size() > m_nameSlots.size()) {
+            m_nameSlots.assign(2 * m_nameSlots.size(), nullptr);
+            m_nameMask = m_nameSlots.size() - 1;
+            for (NameEntry& existing : m_names)
+                Place(existing);
+        } else {
+            Place(entry);
+        }
+        return entry;
+    }
+    static size_t Hash(const QualifiedName* name) { return static_cast<size_t>((reinterpret_cast<uintptr_t>(name) >> 4) * 0x9E3779B97F4A7C15u >> 24); }
+    void Place(NameEntry& entry)
+    {
+        size_t slot = Hash(entry.name) & m_nameMask;
+        while (m_nameSlots[slot])
+            slot = (slot + 1) & m_nameMask;
+        m_nameSlots[slot] = &entry;
+    }
+
+    void PushBinding(WideStringView prefix, WideString uri)
+    {
+        m_bindings.push_back({ prefix, std::move(uri) });
+        ++m_bindingsState;
+    }
+    void DropBindingsFrom(size_t mark)
+    {
+        if (mark < m_bindings.size()) {
+            m_bindings.resize(mark);
+            ++m_bindingsState;
+        }
+    }
+
     void WriteSubtree(Node& top)
     {
-        std::vector<OpenElement> openElements;
         Node* node = &top;
         for (;;) {
             if (node->Kind() == ELEMENT_NODE) {
                 auto& element = static_cast<Element&>(*node);
-                openElements.push_back({ m_bindings.size(), std::nullopt });
-                StartTag(element, openElements.back().writtenPrefix);
+                OpenElement open { m_bindings.size(), nullptr, std::nullopt };
+                StartTag(element, open);
                 if (Node* child = element.FirstChildNode()) {
-                    m_out.Markup(u'>');
+                    m_out.Ascii('>');
+                    m_openElements.push_back(open);
                     node = child;
                     continue;
                 }
-                m_out.Markup(u"/>");
-                m_bindings.resize(openElements.back().bindingMark);
-                openElements.pop_back();
+                m_out.Ascii("/>", 2);
+                DropBindingsFrom(open.bindingMark);
             } else {
                 WriteLeaf(*node);
             }
             // Up to the next node in document order, closing the elements left behind.
             while (node != &top && !node->Next()) {
                 node = node->Parent();
-                EndTag(static_cast<Element&>(*node), openElements.back().writtenPrefix);
-                m_bindings.resize(openElements.back().bindingMark);
-                openElements.pop_back();
+                EndTag(m_openElements.back());
+                DropBindingsFrom(m_openElements.back().bindingMark);
+                m_openElements.pop_back();
             }
             if (node == &top)
                 return;
@@ -307,7 +423,7 @@ private:
 
     void Declare(WideStringView prefix, WideStringView uri)
     {
-        m_bindings.push_back({ prefix, WideString(uri) });
+        PushBinding(prefix, WideString(uri));
         m_declarations.push_back(m_bindings.size() - 1);
     }
 
@@ -329,15 +445,47 @@ private:
         }
     }
 
-    void WriteName(const QualifiedName& name, const std::optional<WideStringView>& writtenPrefix)
+    // The prefix to write the name with when it is not its own; declares the name's prefix
+    // when that is free on this element. A name found bound to its namespace is not looked up
+    // again while the bindings stay as they were.
+    std::optional<WideStringView> Require(NameEntry& entry, size_t mark)
+    {
+        if (entry.boundAt == m_bindingsState) [[likely]]
+            return std::nullopt;
+        return RequireAfterLookup(entry, mark);
+    }
+    [[gnu::noinline]] std::optional<WideStringView> RequireAfterLookup(NameEntry& entry, size_t mark)
+    {
+        WideStringView prefix = entry.name->prefix;
+        WideStringView uri = entry.name->namespaceURI;
+        if (SameText(prefix, XmlPrefix) || SameText(prefix, XmlnsPrefix))
+            return std::nullopt;
+        // The XML namespace has its prefix, which no declaration may bind elsewhere.
+        if (SameText(uri, XmlNamespace))
+            return XmlPrefix;
+        auto bound = Lookup(prefix);
+        if (bound && SameText(*bound, uri)) {
+            entry.boundAt = m_bindingsState;
+            return std::nullopt;
+        }
+        if (!DeclaredSince(mark, prefix)) {
+            Declare(prefix, uri);
+            return std::nullopt;
+        }
+        if (uri.empty())
+            return std::nullopt;
+        return SubstitutePrefix(mark, uri);
+    }
+
+    void WriteName(const NameEntry& entry, const std::optional<WideStringView>& writtenPrefix)
     {
         if (!writtenPrefix) {
-            m_out.Markup(name.qualified);
+            m_out.Name(entry.form);
             return;
         }
         m_out.Markup(*writtenPrefix);
-        m_out.Markup(u':');
-        m_out.Markup(name.localName);
+        m_out.Ascii(':');
+        m_out.Markup(entry.name->localName);
     }
 
     // The namespace declarations of a start tag. Those written explicitly on the element (its
@@ -350,80 +498,138 @@ private:
     // no namespace has no prefix to change: under an explicit default declaration on itself it
     // reads back in that namespace. So no start tag declares a prefix twice, and every saved
     // document loads again with the namespaces of its names kept wherever that can be.
-    void StartTag(Element& element, std::optional<WideStringView>& elementPrefix)
+    void StartTag(Element& element, OpenElement& open)
     {
-        size_t mark = m_bindings.size();
+        size_t mark = open.bindingMark;
         int attributeCount = element.AttributeCount();
+        bool namespacedAttributes = false;
         for (int i = 0; i < attributeCount; ++i) {
             const AttributeSlot& slot = element.SlotAt(i);
-            if (slot.name->namespaceURI == XmlnsNamespaceURI) {
+            if (slot.name->namespaceURI.empty())
+                continue;
+            if (SameText(slot.name->namespaceURI, XmlnsNamespace)) {
                 WideStringView prefix = slot.name->prefix.empty() ? WideStringView() : WideStringView(slot.name->localName);
-                m_bindings.push_back({ prefix, slot.value.ToWide() });
+                PushBinding(prefix, slot.value.ToWide());
+            } else {
+                namespacedAttributes = true;
             }
         }
         m_declarations.clear();
         m_renamedAttributes.clear();
-        // Answers the prefix to write the name with when it is not its own.
-        auto require = [&](WideStringView prefix, WideStringView uri) -> std::optional<WideStringView> {
-            if (prefix == u"xml" || prefix == u"xmlns")
-                return std::nullopt;
-            // The XML namespace has its prefix, which no declaration may bind elsewhere.
-            if (uri == XMLNamespaceURI)
-                return WideStringView(u"xml");
-            auto bound = Lookup(prefix);
-            if (bound && SameText(*bound, uri))
-                return std::nullopt;
-            if (!DeclaredSince(mark, prefix)) {
-                Declare(prefix, uri);
-                return std::nullopt;
-            }
-            if (uri.empty())
-                return std::nullopt;
-            return SubstitutePrefix(mark, uri);
-        };
         const QualifiedName& name = *element.m_name;
+        open.name = &EntryOf(name);
         if (!name.namespaceURI.empty() || name.prefix.empty())
-            elementPrefix = require(name.prefix, name.namespaceURI);
-        for (int i = 0; i < attributeCount; ++i) {
+            open.writtenPrefix = Require(*open.name, mark);
+        for (int i = 0; namespacedAttributes && i < attributeCount; ++i) {
             const QualifiedName& attributeName = *element.SlotAt(i).name;
-            if (attributeName.namespaceURI.empty() || attributeName.namespaceURI == XmlnsNamespaceURI)
+            if (attributeName.namespaceURI.empty() || SameText(attributeName.namespaceURI, XmlnsNamespace))
                 continue;
             // An attribute without a prefix is in no namespace when read: one in a namespace
             // needs a prefix for it.
             if (attributeName.prefix.empty())
-                m_renamedAttributes.push_back({ i, attributeName.namespaceURI == XMLNamespaceURI ? WideStringView(u"xml") : SubstitutePrefix(mark, attributeName.namespaceURI) });
-            else if (auto prefix = require(attributeName.prefix, attributeName.namespaceURI))
+                m_renamedAttributes.push_back({ i, SameText(attributeName.namespaceURI, XmlNamespace) ? XmlPrefix : SubstitutePrefix(mark, attributeName.namespaceURI) });
+            else if (auto prefix = Require(EntryOf(attributeName), mark))
                 m_renamedAttributes.push_back({ i, *prefix });
         }
-        m_out.Markup(u'<');
-        WriteName(name, elementPrefix);
+        if (open.writtenPrefix) {
+            m_out.Ascii('<');
+            WriteName(*open.name, open.writtenPrefix);
+        } else {
+            m_out.StartTagName(open.name->form);
+        }
         for (size_t index : m_declarations) {
             const Binding& binding = m_bindings[index];
-            m_out.Markup(binding.prefix.empty() ? WideStringView(u" xmlns") : WideStringView(u" xmlns:"));
-            m_out.Markup(binding.prefix);
-            m_out.Markup(u"=\"");
-            m_out.Escaped(binding.uri, true);
-            m_out.Markup(u'"');
+            if (binding.prefix.empty()) {
+                m_out.Ascii(" xmlns", 6);
+            } else {
+                m_out.Ascii(" xmlns:", 7);
+                m_out.Markup(binding.prefix);
+            }
+            m_out.Ascii("=\"", 2);
+            Escaped<true>(WideStringView(binding.uri));
+            m_out.Ascii('"');
         }
-        size_t renamed = 0;
+        const RenamedAttribute* renamed = m_renamedAttributes.data();
+        const RenamedAttribute* renamedEnd = renamed + m_renamedAttributes.size();
         for (int i = 0; i < attributeCount; ++i) {
             const AttributeSlot& slot = element.SlotAt(i);
-            m_out.Markup(u' ');
-            if (renamed < m_renamedAttributes.size() && m_renamedAttributes[renamed].index == i)
-                WriteName(*slot.name, m_renamedAttributes[renamed++].prefix);
-            else
-                m_out.Markup(slot.name->qualified);
-            m_out.Markup(u"=\"");
-            m_out.Escaped(slot.value, true);
-            m_out.Markup(u'"');
+            if (renamed != renamedEnd && renamed->index == i) {
+                m_out.Ascii(' ');
+                WriteName(EntryOf(*slot.name), renamed->prefix);
+                m_out.Ascii("=\"", 2);
+                ++renamed;
+            } else {
+                m_out.AttributeName(EntryOf(*slot.name).form);
+            }
+            Escaped<true>(slot.value);
+            m_out.Ascii('"');
         }
     }
 
-    void EndTag(Element& element, const std::optional<WideStringView>& writtenPrefix)
+    void EndTag(const OpenElement& open)
     {
-        m_out.Markup(u"</");
-        WriteName(*element.m_name, writtenPrefix);
-        m_out.Markup(u'>');
+        if (!open.writtenPrefix) {
+            m_out.EndTagName(open.name->form);
+            return;
+        }
+        m_out.Ascii("</", 2);
+        WriteName(*open.name, open.writtenPrefix);
+        m_out.Ascii('>');
+    }
+
+    // Character data: markup characters are escaped, the rest goes as it is, in runs, to the
+    // output, which decides about the characters outside ASCII.
+    // Most texts need no escape at all: those are copied where the text is written, and only
+    // the rest goes on to the run that escapes.
+    template<bool inAttribute>
+    [[gnu::always_inline]] void Escaped(const CompactText& text)
+    {
+        size_t length = text.Length();
+        if (text.Is8Bit()) [[likely]] {
+            const uint8_t* characters = text.Characters8();
+            size_t plain = m_out.Plain(characters, length, inAttribute);
+            if (plain < length)
+                EscapedRun<inAttribute>(characters + plain, length - plain);
+        } else {
+            EscapedRun<inAttribute>(text.Characters16(), length);
+        }
+        m_out.EndOfRun();
+    }
+    template<bool inAttribute>
+    void Escaped(WideStringView text)
+    {
+        EscapedRun<inAttribute>(text.data(), text.size());
+        m_out.EndOfRun();
+    }
+
+    template<bool inAttribute, typename Unit>
+    [[gnu::noinline]] void EscapedRun(const Unit* characters, size_t length)
+    {
+        size_t i = 0;
+        for (;;) {
+            i += m_out.Plain(characters + i, length - i, inAttribute);
+            if (i == length)
+                return;
+            if (characters[i] >= 0x80) {
+                size_t end = i + 1;
+                while (end < length && characters[end] >= 0x80)
+                    ++end;
+                m_out.Text(characters + i, end - i);
+                i = end;
+                continue;
+            }
+            switch (characters[i++]) {
+            case '&': m_out.Ascii("&amp;", 5); break;
+            case '<': m_out.Ascii("&lt;", 4); break;
+            case '>': m_out.Ascii("&gt;", 4); break;
+            case '"': m_out.Ascii("&quot;", 6); break;
+            // A reader turns these into spaces in an attribute value unless they are references.
+            case '\t': m_out.Ascii("&#9;", 4); break;
+            case '\n': m_out.Ascii("&#10;", 5); break;
+            case '\r': m_out.Ascii("&#13;", 5); break;
+            default: break;
+            }
+        }
     }
 
     // A literal of the document type, between the quote it does not hold.
@@ -432,22 +638,22 @@ private:
         bool hasDouble = text.find(u'"') != WideStringView::npos;
         if (hasDouble && text.find(u'\'') != WideStringView::npos)
             throw DOMException(Format(Messages::LiteralWithBothQuotes, WideString(text)));
-        char16_t quote = hasDouble ? u'\'' : u'"';
-        m_out.Markup(quote);
+        char quote = hasDouble ? '\'' : '"';
+        m_out.Ascii(quote);
         m_out.Markup(text);
-        m_out.Markup(quote);
+        m_out.Ascii(quote);
     }
 
     void ExternalId(WideStringView publicId, WideStringView systemId)
     {
         // After a public identifier the system literal is required, even when it was empty.
         if (!publicId.empty()) {
-            m_out.Markup(u" PUBLIC ");
+            m_out.Ascii(" PUBLIC ", 8);
             Quoted(publicId);
-            m_out.Markup(u' ');
+            m_out.Ascii(' ');
             Quoted(systemId);
         } else if (!systemId.empty()) {
-            m_out.Markup(u" SYSTEM ");
+            m_out.Ascii(" SYSTEM ", 8);
             Quoted(systemId);
         }
     }
@@ -456,7 +662,7 @@ private:
     {
         switch (node.Kind()) {
         case TEXT_NODE:
-            m_out.Escaped(static_cast<TextNode&>(node).m_data, false);
+            Escaped<false>(static_cast<TextNode&>(node).m_data);
             break;
         case CDATA_SECTION_NODE: {
             // "]]>" cannot stand inside a section: it is split across two.
@@ -466,86 +672,85 @@ private:
                 data.replace(at, 3, u"]]]]><![CDATA[>");
                 at += 15;
             }
-            m_out.Markup(u"<![CDATA[");
+            m_out.Ascii("<![CDATA[", 9);
             m_out.Markup(data);
-            m_out.Markup(u"]]>");
+            m_out.Ascii("]]>", 3);
             break;
         }
         case COMMENT_NODE:
-            m_out.Markup(u"<!--");
-            m_out.Markup(static_cast<Comment&>(node).m_data.ToWide());
-            m_out.Markup(u"-->");
+            m_out.Ascii("<!--", 4);
+            m_out.Markup(static_cast<Comment&>(node).m_data);
+            m_out.Ascii("-->", 3);
             break;
         case PROCESSING_INSTRUCTION_NODE: {
             auto& instruction = static_cast<ProcessingInstruction&>(node);
-            m_out.Markup(u"<?");
-            m_out.Markup(instruction.m_name->qualified);
+            m_out.Ascii("<?", 2);
+            m_out.Name(EntryOf(*instruction.m_name).form);
             if (!instruction.m_data.IsEmpty()) {
-                m_out.Markup(u' ');
-                m_out.Markup(instruction.m_data.ToWide());
+                m_out.Ascii(' ');
+                m_out.Markup(instruction.m_data);
             }
-            m_out.Markup(u"?>");
+            m_out.Ascii("?>", 2);
             break;
         }
         case ENTITY_REFERENCE_NODE:
-            m_out.Markup(u'&');
-            m_out.Markup(static_cast<EntityReference&>(node).m_name->qualified);
-            m_out.Markup(u';');
+            m_out.Ascii('&');
+            m_out.Name(EntryOf(*static_cast<EntityReference&>(node).m_name).form);
+            m_out.Ascii(';');
             break;
         case ATTRIBUTE_NODE: {
             auto& attribute = static_cast<Attr&>(node);
-            m_out.Markup(attribute.m_name->qualified);
-            m_out.Markup(u"=\"");
-            m_out.Escaped(attribute.ValueText(), true);
-            m_out.Markup(u'"');
+            m_out.Name(EntryOf(*attribute.m_name).form);
+            m_out.Ascii("=\"", 2);
+            Escaped<true>(attribute.ValueText());
+            m_out.Ascii('"');
             break;
         }
         case DOCUMENT_TYPE_NODE: {
             auto& doctype = static_cast<DocumentType&>(node);
-            m_out.Markup(u"<!DOCTYPE ");
-            m_out.Markup(doctype.m_name->qualified);
+            m_out.Ascii("<!DOCTYPE ", 10);
+            m_out.Name(EntryOf(*doctype.m_name).form);
             ExternalId(doctype.m_publicId, doctype.m_systemId);
             if (!doctype.m_internalSubset.empty()) {
-                m_out.Markup(u" [");
+                m_out.Ascii(" [", 2);
                 m_out.Markup(doctype.m_internalSubset);
-                m_out.Markup(u']');
+                m_out.Ascii(']');
             }
-            m_out.Markup(u'>');
+            m_out.Ascii('>');
             break;
         }
         case ENTITY_NODE: {
             auto& entity = static_cast<Entity&>(node);
-            m_out.Markup(u"<!ENTITY ");
-            m_out.Markup(entity.m_name->qualified);
+            m_out.Ascii("<!ENTITY ", 9);
+            m_out.Name(EntryOf(*entity.m_name).form);
             if (entity.m_publicId.empty() && entity.m_systemId.empty()) {
-                m_out.Markup(u' ');
-                m_out.Markup(u'"');
-                m_out.Escaped(entity.m_value, true);
-                m_out.Markup(u'"');
+                m_out.Ascii(" \"", 2);
+                Escaped<true>(WideStringView(entity.m_value));
+                m_out.Ascii('"');
             } else {
                 ExternalId(entity.m_publicId, entity.m_systemId);
                 if (!entity.m_notationName.empty()) {
-                    m_out.Markup(u" NDATA ");
+                    m_out.Ascii(" NDATA ", 7);
                     m_out.Markup(entity.m_notationName);
                 }
             }
-            m_out.Markup(u'>');
+            m_out.Ascii('>');
             break;
         }
         case NOTATION_NODE: {
             auto& notation = static_cast<Notation&>(node);
-            m_out.Markup(u"<!NOTATION ");
-            m_out.Markup(notation.m_name->qualified);
+            m_out.Ascii("<!NOTATION ", 11);
+            m_out.Name(EntryOf(*notation.m_name).form);
             if (!notation.m_publicId.empty() && notation.m_systemId.empty()) {
-                m_out.Markup(u" PUBLIC ");
+                m_out.Ascii(" PUBLIC ", 8);
                 Quoted(notation.m_publicId);
             } else if (notation.m_publicId.empty() && notation.m_systemId.empty()) {
                 // A notation needs an identifier to read back: its system literal was empty.
-                m_out.Markup(u" SYSTEM \"\"");
+                m_out.Ascii(" SYSTEM \"\"", 10);
             } else {
                 ExternalId(notation.m_publicId, notation.m_systemId);
             }
-            m_out.Markup(u'>');
+            m_out.Ascii('>');
             break;
         }
         case DOCUMENT_FRAGMENT_NODE:
@@ -560,12 +765,18 @@ private:
         WideStringView prefix;
     };
 
-    Output& m_out;
+    Sink& m_out;
+    std::vector<OpenElement> m_openElements;
     std::vector<Binding> m_bindings;
+    // Changes whenever a binding comes or goes, never to a value it had before.
+    uint64_t m_bindingsState { 1 };
     std::vector<size_t> m_declarations;
     std::vector<RenamedAttribute> m_renamedAttributes;
     // The prefixes made up for names whose own prefix was taken, for the whole write.
     std::deque<WideString> m_generatedPrefixes;
+    std::deque<NameEntry> m_names;
+    std::vector<NameEntry*> m_nameSlots = std::vector<NameEntry*>(64, nullptr);
+    size_t m_nameMask { 63 };
 };
 
 } // namespace
@@ -573,7 +784,7 @@ private:
 WideString SerializeToText(Node& node)
 {
     WideString text;
-    Output out(text);
+    WideOutput out(text);
     XmlWriter(out).WriteTopLevel(node);
     return text;
 }
@@ -599,6 +810,7 @@ bool EncodingReadsBack(OutputEncoder& encoder, WideStringView encoding)
         WideString text = u"<?xml version=\"1.0\" encoding=\"" + WideString(encoding) + u"\"?><r a=\"1\"/>";
         encoder.Begin(probe);
         encoder.Encode(text.data(), text.size(), probe);
+        encoder.End(probe);
         readsBack = LoadsAsDocument(probe.Bytes().data(), probe.Bytes().size());
     } catch (const Exception&) {
         readsBack = false;
@@ -614,10 +826,16 @@ void SerializeToStream(Node& node, Stream& stream, WideStringView encoding)
     auto encoder = OutputEncoder::ForName(encoding);
     if (!EncodingReadsBack(*encoder, encoding))
         throw DOMException(Format(Messages::UnsupportedEncoding, encoding));
+    encoder->Begin(stream);
+    if (encoder->IsUtf8()) {
+        Utf8Sink out(stream);
+        XmlWriter(out).WriteTopLevel(node);
+        out.Finish();
+        return;
+    }
     WideString buffer;
     buffer.reserve(FlushThreshold + 1024);
-    Output out(buffer, *encoder, stream, WideString(encoding.empty() ? u"UTF-8" : encoding));
-    encoder->Begin(stream);
+    WideOutput out(buffer, *encoder, stream, WideString(encoding.empty() ? u"UTF-8" : encoding));
     XmlWriter(out).WriteTopLevel(node);
     out.Finish();
 }
