@@ -47,6 +47,8 @@ public:
     // A variant about to go hands its text over instead of copying it.
     WideString AsText() const&;
     WideString AsText() &&;
+    // The text the variant holds, read where it is; null unless it holds a text.
+    const WideString* HeldText() const { return std::get_if<WideString>(&m_value); }
     bool AsBoolean() const;
     long long AsInteger() const;
 
