@@ -33,13 +33,60 @@ TEST(ArenaTextTest, TextGivenBackIsReusedForTheNextOfItsSize)
         EXPECT_EQ(first, second);
         EXPECT_TRUE(text.Equals(c.second));
         // The parsed text of the arena is given back too.
-        text = CompactText::FromUtf8("parsed", arena.get());
+        // Long enough to need a block: a shorter one is kept in the text itself.
+        text = CompactText::FromUtf8("parsed from the source", arena.get());
         const void* parsed = text.Characters8();
         text.Release(*arena);
         EXPECT_TRUE(text.IsEmpty());
-        CompactText again(u"parsed", *arena);
+        CompactText again(u"parsed by the writer", *arena);
         EXPECT_EQ(static_cast<const void*>(again.Characters8()), parsed);
         again.Release(*arena);
+    }
+}
+
+// Short Latin-1 texts are kept in the text itself, longer ones and any beyond Latin-1 in a
+// block: every way of making, copying and moving one keeps its characters, on either side of
+// the inline capacity.
+TEST(ArenaTextTest, ShortAndLongTextsKeepTheirCharactersThroughCopiesAndMoves)
+{
+    const size_t capacity = CompactText::InlineCapacity;
+    const WideString texts[] = {
+        u"a",
+        WideString(capacity, u'x'),
+        WideString(capacity + 1, u'y'),
+        WideString(capacity - 1, u'z') + u"\u00e9",
+        u"\u4e2d",
+        u"\u00e9\u00e8\u00ea",
+    };
+    auto arena = MakeRef<NodeArena>();
+    for (const auto& text : texts) {
+        SCOPED_TRACE(Utf8FromWide(text));
+        const std::string utf8 = Utf8FromWide(text);
+        CompactText made[] = {
+            CompactText(text),
+            CompactText(text, *arena),
+            CompactText::FromUtf8(utf8),
+            CompactText::FromUtf8(utf8, arena.get()),
+        };
+        for (auto& original : made) {
+            EXPECT_EQ(original.Length(), text.size());
+            EXPECT_EQ(original.ToWide(), text);
+            EXPECT_TRUE(original.Equals(text));
+            CompactText copy(original);
+            CompactText arenaCopy = CompactText::CopyOf(original, *arena);
+            CompactText moved(std::move(copy));
+            EXPECT_TRUE(copy.IsEmpty());
+            WideString appended = u"<";
+            moved.AppendTo(appended);
+            arenaCopy.AppendTo(appended);
+            EXPECT_EQ(appended, u"<" + text + text);
+            original = std::move(moved);
+            EXPECT_EQ(original.ToWide(), text);
+            original.Release(*arena);
+            arenaCopy.Release(*arena);
+            EXPECT_TRUE(original.IsEmpty());
+            EXPECT_EQ(original.Length(), 0u);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "EngineTest.h"
 
 #include <functional>
+#include <vector>
 
 namespace xsdmill::testing {
 namespace {
@@ -131,6 +132,65 @@ TEST_F(TreeTest, ChildListStaysLiveAcrossChanges)
     EXPECT_EQ(children->Item(2)->NodeName(), u"d");
     EXPECT_FALSE(children->Item(3));
     EXPECT_FALSE(children->Item(-1));
+}
+
+// A child list counts its children once and then follows every change: each writer of the
+// children must tell it. The length is checked against the sibling links after each step, and
+// the links backwards from the last child against those forwards from the first.
+TEST_F(TreeTest, ChildListLengthAndSiblingLinksFollowEveryChange)
+{
+    auto document = Parse(u"<r><a/>t<b><x/></b><c/></r>");
+    auto root = document->DocumentElement();
+    auto other = root->FirstChild()->NextSibling()->NextSibling();
+    auto children = root->ChildNodes();
+    auto otherChildren = other->ChildNodes();
+    ASSERT_EQ(children->Length(), 4);
+    ASSERT_EQ(otherChildren->Length(), 1);
+    struct Step {
+        const char* what;
+        std::function<void()> action;
+    };
+    const Step steps[] = {
+        { "append", [&] { root->AppendChild(document->CreateElement(u"d")); } },
+        { "insert before the first", [&] { root->InsertBefore(document->CreateTextNode(u"u"), root->FirstChild()); } },
+        { "insert a fragment", [&] {
+             auto fragment = document->CreateDocumentFragment();
+             fragment->AppendChild(document->CreateElement(u"f"));
+             fragment->AppendChild(document->CreateElement(u"g"));
+             root->InsertBefore(fragment, root->LastChild());
+         } },
+        { "replace", [&] { root->ReplaceChild(document->CreateElement(u"h"), root->LastChild()); } },
+        { "remove", [&] { root->RemoveChild(root->FirstChild()); } },
+        { "move within the list", [&] { root->AppendChild(root->FirstChild()); } },
+        { "move into another list", [&] { other->AppendChild(root->FirstChild()); } },
+        { "move out of another list", [&] { root->AppendChild(other->FirstChild()); } },
+        { "normalize merges texts", [&] {
+             root->AppendChild(document->CreateTextNode(u"v"));
+             root->AppendChild(document->CreateTextNode(u"w"));
+             root->Normalize();
+         } },
+        { "text replaces the children", [&] { Query<IDOMNodeExtension>(other)->SetText(u"only"); } },
+        { "remove the last", [&] {
+             while (root->HasChildNodes())
+                 root->RemoveChild(root->LastChild());
+         } },
+    };
+    auto walked = [](IDOMNode* parent) {
+        std::vector<IDOMNode*> forwards;
+        for (auto child = parent->FirstChild(); child; child = child->NextSibling())
+            forwards.push_back(child.get());
+        std::vector<IDOMNode*> backwards;
+        for (auto child = parent->LastChild(); child; child = child->PreviousSibling())
+            backwards.insert(backwards.begin(), child.get());
+        EXPECT_EQ(forwards, backwards);
+        return static_cast<int>(forwards.size());
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.action();
+        EXPECT_EQ(children->Length(), walked(root));
+        EXPECT_EQ(otherChildren->Length(), walked(other));
+    }
 }
 
 TEST_F(TreeTest, AttributesByNameAndNamespace)

@@ -17,6 +17,8 @@ TEST(DTDText, LinesEndInCRLFWhateverEndedThem)
         { "a", "a\r\n" },
         { "a\r\nb\rc\nd", "a\r\nb\r\nc\r\nd\r\n" },
         { "a\n\n", "a\r\n\r\n" },
+        { "\na\nbc", "\r\na\r\nbc\r\n" },
+        { "a\nb\r", "a\r\nb\r\n" },
         { "\r\r\n", "\r\n\r\n" },
         { std::string_view("a\nb\0c\nd", 7), "a\r\nb\r\n" },
         { std::string_view("\0a", 2), "" },
@@ -102,12 +104,23 @@ TEST(DTDText, SplitDeclarationEndsTheNameAtSpaceHashOrParenthesis)
         { "a \t\r\n  b  c", "a", "b  c" },
         { "a#b c", "a", "#b c" },
         { "", "", "" },
+        { "  \t ", "", "" },
+        { "name\t", "name", "" },
     };
     for (auto& c : cases) {
         auto [name, rest] = SplitDeclaration(c.body);
         EXPECT_EQ(name, c.name) << c.body;
         EXPECT_EQ(rest, c.rest) << c.body;
+        // Read in place, the name is the same.
+        EXPECT_EQ(DeclaredName(c.body), c.name) << c.body;
     }
+}
+
+TEST(DTDText, GroupDelimitersAreFoundAsFindFirstOfFindsThem)
+{
+    // Bytes above 0x7F (a code page's letters) are no delimiters.
+    for (std::string_view text : { "", "abc", "(a|b)", "a, b", "x)y", "\xE9\xFC(\xA8|", "\xFF\x80,", "*+?#[" })
+        EXPECT_EQ(FindGroupDelimiter(text), text.find_first_of("()|,")) << text;
 }
 
 TEST(DTDText, TokensAreRunsOfNonWhiteSpace)

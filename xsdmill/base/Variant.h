@@ -58,6 +58,8 @@ public:
             return std::move(*text);
         return std::as_const(*this).AsText();
     }
+    // The text the variant holds, read where it is; null unless it holds a text.
+    const WideString* HeldText() const { return std::get_if<WideString>(&m_value); }
     bool AsBoolean() const;
     long long AsInteger() const;
 

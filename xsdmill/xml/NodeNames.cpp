@@ -25,9 +25,10 @@ WideString JoinQualifiedName(WideStringView prefix, WideStringView localName)
 {
     if (prefix.empty())
         return WideString(localName);
-    WideString result;
-    result.reserve(prefix.size() + 1 + localName.size());
-    result.append(prefix).append(u":").append(localName);
+    // Made at its length and filled in place: a name is joined for every new element.
+    WideString result(prefix.size() + 1 + localName.size(), u':');
+    prefix.copy(result.data(), prefix.size());
+    localName.copy(result.data() + prefix.size() + 1, localName.size());
     return result;
 }
 

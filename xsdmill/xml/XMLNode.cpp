@@ -83,10 +83,19 @@ struct TXMLNode::Extras {
         IDOMNode* element { nullptr };
         WideStringView qualifiedName;
         WideStringView namespaceURI;
+        // This node's own namespace, when the node that makes the element keeps a copy of it.
+        const WideString* ownNamespace { nullptr };
     } creating;
 };
 
 static const NodeClassTable NoChildClasses;
+
+// The local name of a qualified name, as the DOM answers it for an element made in a namespace.
+static WideStringView LocalPartView(WideStringView qualifiedName)
+{
+    size_t colon = qualifiedName.find(u':');
+    return colon == WideStringView::npos ? qualifiedName : qualifiedName.substr(colon + 1);
+}
 
 void SetChildClass(NodeClassTable& table, const WideString& tag, const WideString& namespaceURI, const NodeClass* nodeClass)
 {
@@ -760,6 +769,8 @@ void TXMLNode::SetAttributeValue(const WideString& name, const Variant& value)
         auto element = UnderlyingElement();
         if (value.IsNull())
             element->RemoveAttribute(name);
+        else if (auto* text = value.HeldText())
+            element->SetAttribute(name, *text);
         else
             element->SetAttribute(name, value.AsText());
     }
@@ -881,7 +892,9 @@ Ref<IXMLNode> TXMLNode::LookupNamespaceDeclaration(const WideString& namespaceUR
         for (size_t i = 0, count = list->Size(); i < count; ++i) {
             TXMLNode* attribute = list->NodeAt(i);
             IDOMNode* dom = attribute->DOMNode();
-            if (dom->Prefix() == u"xmlns" && SameNamespaceText(dom->NodeValue(), namespaceURI))
+            // Measured at compile time: most prefixes differ from it in length.
+            static constexpr WideStringView xmlns = u"xmlns";
+            if (WideStringView(dom->Prefix()) == xmlns && SameNamespaceText(dom->NodeValue(), namespaceURI))
                 return Ref<IXMLNode>(attribute);
         }
     }
@@ -1067,7 +1080,10 @@ Ref<IXMLNodeCollection> TXMLNode::CreateHostedCollection(const NodeClass* collec
     XSDMILL_ASSERT(collection);
     collection->SetItemInterface(itemInterface);
     collection->SetItemTag(itemTag);
-    collection->SetItemNamespace(itemNamespace.empty() ? NamespaceName() : itemNamespace);
+    if (itemNamespace.empty())
+        collection->SetItemNamespaceOfHost(NamespaceName());
+    else
+        collection->SetItemNamespace(itemNamespace);
     if (auto* built = ListOwner().m_childList.Kept())
         collection->ReplaceChildList(Ref<TXMLNodeList>(built));
     return Ref<IXMLNodeCollection>(collection);
@@ -1095,13 +1111,6 @@ Ref<IXMLNode> TXMLNode::HostedNodeOfClass(const NodeClass* nodeClass)
     return nullptr;
 }
 
-// The local name of a qualified name, as the DOM answers it for an element made in a namespace.
-static WideStringView LocalPartView(WideStringView qualifiedName)
-{
-    size_t colon = qualifiedName.find(u':');
-    return colon == WideStringView::npos ? qualifiedName : qualifiedName.substr(colon + 1);
-}
-
 const NodeClass* TXMLNode::ChildClassFor(IDOMNode* node)
 {
     // NodeMatchesName for each entry, with the node's names read once.
@@ -1124,9 +1133,16 @@ const NodeClass* TXMLNode::ChildClassFor(IDOMNode* node)
             }
             return nullptr;
         };
+        if (extras.creating.element == node) {
+            auto& creating = extras.creating;
+            const NodeClass* nodeClass = matching(creating.qualifiedName, LocalPartView(creating.qualifiedName));
+            if (!nodeClass)
+                return nullptr;
+            bool inOwnNamespace = creating.ownNamespace ? SameNamespaceText(creating.namespaceURI, *creating.ownNamespace)
+                                                        : SameNamespaceText(creating.namespaceURI, NamespaceName());
+            return inOwnNamespace ? nodeClass : nullptr;
+        }
         WideString ownNamespace = NamespaceName();
-        if (extras.creating.element == node)
-            return SameNamespaceText(extras.creating.namespaceURI, ownNamespace) ? matching(extras.creating.qualifiedName, LocalPartView(extras.creating.qualifiedName)) : nullptr;
         if (!SameNamespaceText(node->NamespaceURI(), ownNamespace))
             return nullptr;
         return matching(node->NodeName(), node->LocalName());
@@ -1223,24 +1239,34 @@ Ref<IXMLNode> TXMLNode::CreateChildElement(const NodeClass* nodeClass, const Wid
         creation.parent = &ListOwner();
         creation.document = DocumentObject();
         node = CreateNodeObject(nodeClass, creation);
-    } else {
-        // An element made in a namespace has the names it was made with; one made without
-        // may answer no local name, so its names are read from the DOM.
-        auto& owner = ListOwner();
-        struct Creating {
-            TXMLNode::Extras* extras;
-            ~Creating()
-            {
-                if (extras)
-                    extras->creating = {};
-            }
-        } creating { namespaceURI.empty() || !owner.m_extras ? nullptr : owner.m_extras.get() };
-        if (creating.extras)
-            creating.extras->creating = { element.get(), qualifiedName, namespaceURI };
-        node = NewChildNode(element.get());
+        ChildList()->InsertAt(index, node);
+        return node;
     }
+    // An element made in a namespace has the names it was made with, until it is in the list
+    // (its class is chosen, and the collections that hear of it tell whether it is an item, by
+    // them); one made without may answer no local name, so its names are read from the DOM.
+    auto& owner = ListOwner();
+    struct Creating {
+        TXMLNode::Extras* extras;
+        ~Creating()
+        {
+            if (extras)
+                extras->creating = {};
+        }
+    } creating { namespaceURI.empty() || !owner.m_extras ? nullptr : owner.m_extras.get() };
+    if (creating.extras)
+        creating.extras->creating = { element.get(), qualifiedName, namespaceURI, this == &owner ? nullptr : HostNamespaceKnown() };
+    node = NewChildNode(element.get());
     ChildList()->InsertAt(index, node);
     return node;
+}
+
+bool TXMLNode::LocalNameOfChildInMaking(IDOMNode* child, WideStringView& localName) const
+{
+    if (!m_extras || !child || m_extras->creating.element != child)
+        return false;
+    localName = LocalPartView(m_extras->creating.qualifiedName);
+    return true;
 }
 
 int TXMLNode::Depth()

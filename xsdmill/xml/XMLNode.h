@@ -160,6 +160,14 @@ public:
     virtual void HostChildListChanged(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName);
     virtual void HostAttributeListChanged(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName);
 
+    // Whether `child` is the element CreateChildElement is making a child of this node from
+    // the names it was made in a namespace with, until the child list took it in; if so,
+    // `localName` is its local name, read from those names rather than from the DOM.
+    bool LocalNameOfChildInMaking(IDOMNode* child, WideStringView& localName) const;
+    // The namespace of the node this one is hosted on, when this node keeps a copy of it; the
+    // host's own namespace is read from the DOM, as a copy, otherwise.
+    virtual const WideString* HostNamespaceKnown() const { return nullptr; }
+
     TXMLDocument* DocumentObject() const;
     TXMLNode* ParentObject() const;
     const NodeClass* ClassOfNode() const;

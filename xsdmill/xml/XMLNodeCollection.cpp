@@ -45,7 +45,15 @@ bool TXMLNodeCollection::IsItem(IXMLNode* node)
 {
     if (!node || (!m_itemTag.empty() && HasNoLocalName(node->Kind())))
         return false;
-    return m_itemInterface.IsSupportedBy(node) && node->LocalPart() == m_itemTag;
+    if (!m_itemInterface.IsSupportedBy(node))
+        return false;
+    // A new item is told of while its host makes it: its name is known without a copy from the DOM.
+    WideStringView localName;
+    auto* host = HostNode();
+    auto* object = host ? NodeObject(node) : nullptr;
+    if (object && host->LocalNameOfChildInMaking(object->DOMNode(), localName))
+        return localName == m_itemTag;
+    return node->LocalPart() == m_itemTag;
 }
 
 static void SetCollectionOf(IXMLNode* node, TXMLNodeCollection* collection)

@@ -30,7 +30,18 @@ public:
     const WideString& ItemTag() const { return m_itemTag; }
     void SetItemTag(const WideString& tag);
     const WideString& ItemNamespace() const { return m_itemNamespace; }
-    void SetItemNamespace(const WideString& namespaceURI) { m_itemNamespace = namespaceURI; }
+    void SetItemNamespace(const WideString& namespaceURI)
+    {
+        m_itemNamespace = namespaceURI;
+        m_itemNamespaceIsHosts = false;
+    }
+    // Items in the namespace of the host, which is `hostNamespace`.
+    void SetItemNamespaceOfHost(WideString hostNamespace)
+    {
+        m_itemNamespace = std::move(hostNamespace);
+        m_itemNamespaceIsHosts = true;
+    }
+    const WideString* HostNamespaceKnown() const override { return m_itemNamespaceIsHosts ? &m_itemNamespace : nullptr; }
 
     bool IsItem(IXMLNode* node);
 
@@ -51,6 +62,8 @@ private:
     InterfaceId m_itemInterface;
     WideString m_itemTag;
     WideString m_itemNamespace;
+    // Set while the item namespace is a copy of the host's own.
+    bool m_itemNamespaceIsHosts { false };
     Ref<TXMLNodeList> m_viewedList;
     Ref<TXMLNodeList> m_itemList;
 };

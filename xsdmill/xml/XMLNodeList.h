@@ -93,9 +93,13 @@ public:
     // The owner's side of the owner link (see the class comment).
     void HoldOwner();
     void DropOwnerHold();
+    // A list that only its owner holds goes with it: nobody asks for its namespace then.
     void OwnerGone()
     {
-        ReadOwnerNamespace();
+        if (RefCount() > 1)
+            ReadOwnerNamespace();
+        else
+            m_ownerNamespaceUnread = false;
         m_owner = nullptr;
     }
     // A list answered without being kept: it holds its owner, and becomes the owner's cache

@@ -17,7 +17,7 @@ GroupShape ScanGroup(std::string_view text)
     std::string_view rest = TextAfter(text, "(");
     int depth = 0;
     while (!rest.empty()) {
-        size_t found = FindFirstOf(rest, "()|,");
+        size_t found = FindGroupDelimiter(rest);
         if (found == std::string_view::npos)
             break;
         char c = rest[found];
@@ -151,11 +151,17 @@ private:
 
 void TDTDImportTranslator::Mapping::CollectAttributeOwners(const TextList& attributeLists)
 {
-    for (auto& body : attributeLists) {
-        TextList tokens = Tokenize(body);
-        if (tokens.empty())
+    // The owner is the first token of the list, read in place.
+    for (std::string_view body : attributeLists) {
+        size_t start = 0;
+        while (start < body.size() && IsDTDWhiteSpace(body[start]))
+            ++start;
+        if (start == body.size())
             throw EListError(0);
-        m_owners.Add(tokens.front());
+        size_t end = start;
+        while (end < body.size() && !IsDTDWhiteSpace(body[end]))
+            ++end;
+        m_owners.Add(body.substr(start, end - start));
     }
 }
 
@@ -217,7 +223,7 @@ void TDTDImportTranslator::Mapping::TranslateGroup(IXMLComplexTypeDef* type, IXM
     content = TextAfter(content, "(");
     int references = 0;
     while (!content.empty()) {
-        size_t found = FindFirstOf(content, "()|,");
+        size_t found = FindGroupDelimiter(content);
         if (found != std::string_view::npos && content[found] == '(') {
             content.remove_prefix(found);
             if (compositor)
@@ -228,7 +234,14 @@ void TDTDImportTranslator::Mapping::TranslateGroup(IXMLComplexTypeDef* type, IXM
         }
         // A group that never closes ends with the content; its last item still counts.
         char delimiter = found == std::string_view::npos ? ')' : content[found];
-        auto [item, occurrence] = ItemOccurrence(CleanText(content.substr(0, found)));
+        // The content is cleaned text (SplitDeclaration): trimming the item is all that
+        // cleaning it would do.
+        std::string_view itemText = content.substr(0, found);
+        while (!itemText.empty() && IsDTDWhiteSpace(itemText.front()))
+            itemText.remove_prefix(1);
+        while (!itemText.empty() && IsDTDWhiteSpace(itemText.back()))
+            itemText.remove_suffix(1);
+        auto [item, occurrence] = ItemOccurrence(itemText);
         content.remove_prefix(found == std::string_view::npos ? content.size() : found + 1);
         if (!item.empty() && item != "#PCDATA" && targets) {
             Ref<IXMLElementDef> reference = targets->AppendElementRef(WideFromNarrow(item));
@@ -253,27 +266,29 @@ Ref<IXMLComplexTypeDef> TDTDImportTranslator::Mapping::FindComplexType(const Nar
 
 void TDTDImportTranslator::Mapping::TranslateAttributeList(std::string_view body)
 {
-    TextList tokens = Tokenize(ReplaceAll(body, "(", " ("));
+    // The tokens are read where they are in the spaced text, which outlives them.
+    NarrowString spaced = ReplaceAll(body, "(", " (");
+    std::vector<std::string_view> tokens = TokenViews(spaced);
     if (tokens.empty())
         return;
-    Ref<IXMLComplexTypeDef> type = FindComplexType(tokens.front() + "Type");
+    Ref<IXMLComplexTypeDef> type = FindComplexType(NarrowString(tokens.front()) + "Type");
     if (!type)
         return;
     Ref<IXMLAttributeDefs> attributes = type->AttributeDefItems();
 
-    auto startsWith = [](const NarrowString& token, char c) { return !token.empty() && token.front() == c; };
+    auto startsWith = [](std::string_view token, char c) { return !token.empty() && token.front() == c; };
     size_t p = 1;
     while (p < tokens.size()) {
-        const NarrowString& name = tokens[p++];
-        NarrowString typeName = "string";
+        std::string_view name = tokens[p++];
+        std::string_view typeName = "string";
         NarrowString enumeration;
         if (p < tokens.size()) {
-            const NarrowString& typeToken = tokens[p++];
-            if (typeToken.find('(') != NarrowString::npos) {
+            std::string_view typeToken = tokens[p++];
+            if (typeToken.find('(') != std::string_view::npos) {
                 NarrowString values(TextAfter(typeToken, "("));
-                for (const NarrowString* last = &typeToken; last->find(')') == NarrowString::npos && p < tokens.size();) {
-                    last = &tokens[p++];
-                    values += CleanText(*last);
+                for (std::string_view last = typeToken; last.find(')') == std::string_view::npos && p < tokens.size();) {
+                    last = tokens[p++];
+                    values += CleanText(last);
                 }
                 TextList fields = SplitText(values.substr(0, values.find(')')), "|");
                 for (auto& field : fields)
@@ -283,17 +298,17 @@ void TDTDImportTranslator::Mapping::TranslateAttributeList(std::string_view body
                 typeName = typeToken;
                 // The names of a NOTATION type are no further attributes.
                 if (typeToken == "NOTATION" && p < tokens.size() && startsWith(tokens[p], '(')) {
-                    while (p < tokens.size() && tokens[p++].find(')') == NarrowString::npos) { }
+                    while (p < tokens.size() && tokens[p++].find(')') == std::string_view::npos) { }
                 }
             }
         }
 
         bool required = false;
         bool fixedTaken = false;
-        NarrowString fixedValue;
-        NarrowString defaultValue;
+        std::string_view fixedValue;
+        std::string_view defaultValue;
         if (p < tokens.size() && startsWith(tokens[p], '#')) {
-            const NarrowString& keyword = tokens[p++];
+            std::string_view keyword = tokens[p++];
             if (keyword == "#REQUIRED") {
                 required = true;
             } else if (keyword == "#FIXED" && p < tokens.size() && startsWith(tokens[p], '"')) {

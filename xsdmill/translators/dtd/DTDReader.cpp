@@ -223,10 +223,11 @@ void ExpandParameterEntities(NarrowString& workingText, const EntityMarkup& mark
     std::vector<std::string_view> removed;
     for (std::string_view body : markup.bodies) {
         std::string_view afterPercent = TextAfter(body, "%");
-        auto [name, rest] = SplitDeclaration(afterPercent);
-        // The first declaration of a name is the one that counts.
-        if (entities.Find(name))
+        // The first declaration of a name is the one that counts. Most are bound by an earlier
+        // pass, so the name is read where it is before the declaration is split.
+        if (entities.Find(DeclaredName(afterPercent)))
             continue;
+        auto [name, rest] = SplitDeclaration(afterPercent);
         auto external = ExternalIdentifierOf(body, afterPercent, entities.BaseDirectory());
         if (external.isExternal) {
             if (!external.file)

@@ -14,6 +14,19 @@ void VisitLines(std::string_view bytes, Visitor&& line)
 {
     bytes = bytes.substr(0, bytes.find('\0'));
     size_t start = 0;
+    if (bytes.find('\r') == std::string_view::npos) {
+        // Most files end their lines with LF alone: the line ends are found by memchr.
+        while (start < bytes.size()) {
+            size_t end = bytes.find('\n', start);
+            if (end == std::string_view::npos) {
+                line(bytes.substr(start));
+                return;
+            }
+            line(bytes.substr(start, end - start));
+            start = end + 1;
+        }
+        return;
+    }
     while (start < bytes.size()) {
         // A plain scan: find_first_of asks memchr about the two line ends for every byte.
         size_t end = start;
@@ -157,6 +170,17 @@ std::string_view QuotedValue(std::string_view text)
     return value.substr(0, value.find('"'));
 }
 
+std::string_view DeclaredName(std::string_view text)
+{
+    size_t first = 0;
+    while (first < text.size() && IsDTDWhiteSpace(text[first]))
+        ++first;
+    size_t end = first;
+    while (end < text.size() && !IsDTDWhiteSpace(text[end]) && text[end] != '#' && text[end] != '(')
+        ++end;
+    return text.substr(first, end - first);
+}
+
 NameAndRest SplitDeclaration(std::string_view text)
 {
     // Cleaned once: the text is trimmed and its only white space is spaces, so the name (up to
@@ -171,9 +195,9 @@ NameAndRest SplitDeclaration(std::string_view text)
     return result;
 }
 
-TextList Tokenize(std::string_view text)
+std::vector<std::string_view> TokenViews(std::string_view text)
 {
-    TextList tokens;
+    std::vector<std::string_view> tokens;
     size_t position = 0;
     while (position < text.size()) {
         while (position < text.size() && IsDTDWhiteSpace(text[position]))
@@ -182,9 +206,15 @@ TextList Tokenize(std::string_view text)
         while (position < text.size() && !IsDTDWhiteSpace(text[position]))
             ++position;
         if (position > start)
-            tokens.emplace_back(text.substr(start, position - start));
+            tokens.push_back(text.substr(start, position - start));
     }
     return tokens;
+}
+
+TextList Tokenize(std::string_view text)
+{
+    std::vector<std::string_view> views = TokenViews(text);
+    return TextList(views.begin(), views.end());
 }
 
 } // namespace xsdmill::dtd

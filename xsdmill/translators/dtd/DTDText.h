@@ -32,6 +32,25 @@ constexpr size_t FindFirstOf(std::string_view text, std::string_view set, size_t
     return std::string_view::npos;
 }
 
+// The first "(", ")", "|" or ",": FindFirstOf with that set, one test a character. Content
+// models are scanned for them, and they are long where entities expand into them.
+inline size_t FindGroupDelimiter(std::string_view text)
+{
+    static constexpr auto isDelimiter = [] {
+        struct Table {
+            bool entries[256] {};
+        } table;
+        for (unsigned char c : { '(', ')', '|', ',' })
+            table.entries[c] = true;
+        return table;
+    }();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (isDelimiter.entries[static_cast<unsigned char>(text[i])])
+            return i;
+    }
+    return std::string_view::npos;
+}
+
 // The lines of a text: a line ends at CR LF, a lone CR or a lone LF; a NUL ends the text. A last
 // line without a line end is still a line.
 TextList SplitLines(std::string_view bytes);
@@ -75,8 +94,12 @@ struct NameAndRest {
 // The name of a declaration body and what follows it, both cleaned. The name ends at the first
 // space, "#" or "("; a "#" or "(" stays in front of the rest.
 NameAndRest SplitDeclaration(std::string_view text);
+// The name SplitDeclaration answers, read in place.
+std::string_view DeclaredName(std::string_view text);
 
 // The maximal runs of characters other than white space.
 TextList Tokenize(std::string_view text);
+// The same tokens, read in place.
+std::vector<std::string_view> TokenViews(std::string_view text);
 
 } // namespace xsdmill::dtd

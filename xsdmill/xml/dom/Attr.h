@@ -88,11 +88,11 @@ class AttributeHolder : public Named<ContainerNode> {
 public:
     ~AttributeHolder() override;
     Ref<IDOMNamedNodeMap> Attributes() override;
-    bool HasAttributes() final { return m_slotCount != 0; }
+    bool HasAttributes() final { return Header().count != 0; }
     void ReleaseOwned(std::vector<Node*>& unreferenced) override;
     void CollectOwned(std::vector<Node*>& out) const override;
 
-    int AttributeCount() const { return static_cast<int>(m_slotCount); }
+    int AttributeCount() const { return static_cast<int>(Header().count); }
     const AttributeSlot& SlotAt(int index) const { return m_slots[index]; }
     int FindSlot(WideStringView qualified) const;
     int FindSlotNS(WideStringView namespaceURI, WideStringView localName) const;
@@ -109,11 +109,21 @@ public:
     void DropAttributeNode(Attr* attribute);
     // Takes the slot off and answers its Attr object, made for the purpose when `answerNode`.
     Ref<Attr> RemoveSlot(int index, bool answerNode = true);
-    // Appends a slot without any check; the parser's way in.
-    void AppendSlot(const QualifiedName* name, CompactText value, bool defaulted = false);
+    // Appends a slot without any check; the parser's way in. Inline while there is room and
+    // the block is too small to have an index to keep.
+    void AppendSlot(const QualifiedName* name, CompactText value, bool defaulted = false)
+    {
+        SlotHeader& header = Header();
+        if (header.count == header.room || HasTrailer(header.room)) [[unlikely]] {
+            AppendSlotWithIndex(name, std::move(value), defaulted);
+            return;
+        }
+        new (&m_slots[header.count]) AttributeSlot(name, std::move(value), defaulted);
+        ++header.count;
+    }
     void ReserveSlots(size_t count)
     {
-        if (count > m_slotRoom)
+        if (count > Header().room)
             GrowSlots(count);
     }
     void CloneAttributesInto(AttributeHolder& copy, Document& target) const;
@@ -130,6 +140,19 @@ protected:
 
 private:
     Attr* ExistingNodeAt(int index) const;
+    void AppendSlotWithIndex(const QualifiedName* name, CompactText value, bool defaulted);
+    // A block of slots starts with their count and the room for them from the first in use
+    // on, just before that first slot: an element without attributes has no block, and one
+    // with some pays for these once, not in every element. Taking the first slot off moves
+    // them into its place. A holder without slots points past a shared header of zeros.
+    struct alignas(8) SlotHeader {
+        uint32_t count;
+        uint32_t room;
+    };
+    static const SlotHeader NoSlots;
+    static AttributeSlot* NoSlotBlock() { return reinterpret_cast<AttributeSlot*>(const_cast<SlotHeader*>(&NoSlots + 1)); }
+    bool HasSlotBlock() const { return m_slots != NoSlotBlock(); }
+    SlotHeader& Header() const { return reinterpret_cast<SlotHeader*>(m_slots)[-1]; }
     // A block of more than SlotIndex::MinimumSlots slots ends in a trailer: the pointer to
     // their index, made by the first lookup that needs it, and the number of slots at the
     // block's front that slots taken off the front left free. A small element pays for
@@ -140,24 +163,24 @@ private:
     };
     static bool HasTrailer(uint32_t slots) { return slots > SlotIndex::MinimumSlots; }
     static size_t BlockBytes(uint32_t capacity);
-    BlockTrailer& Trailer() const { return *reinterpret_cast<BlockTrailer*>(m_slots + m_slotRoom); }
-    uint32_t SlotStart() const { return m_slots && HasTrailer(m_slotRoom) ? Trailer().start : 0; }
+    BlockTrailer& Trailer() const { return *reinterpret_cast<BlockTrailer*>(m_slots + Header().room); }
+    uint32_t SlotStart() const { return HasTrailer(Header().room) ? Trailer().start : 0; }
     void GrowSlots(size_t count);
+    // The first slot of the block, and the memory of the block, header included.
     AttributeSlot* Block() const { return m_slots - SlotStart(); }
-    uint32_t Capacity() const { return m_slotRoom + SlotStart(); }
+    void* BlockMemory() const { return reinterpret_cast<SlotHeader*>(Block()) - 1; }
+    uint32_t Capacity() const { return Header().room + SlotStart(); }
     // Made on request, for lookups; the slots' writers keep an existing one true.
     const SlotIndex* Index() const;
-    SlotIndex* ExistingIndex() const { return m_slots && HasTrailer(m_slotRoom) ? Trailer().index : nullptr; }
+    SlotIndex* ExistingIndex() const { return HasTrailer(Header().room) ? Trailer().index : nullptr; }
     // Only when the slots move to another document's names, or go.
     void DropIndex();
     // Takes the attribute node off its slot: it keeps the slot's value.
     void Detach(Attr& attribute, AttributeSlot& slot);
 
-    // The first slot in use; the block holds m_slotRoom slots from it on, and SlotStart()
+    // The first slot in use; the block holds Header().room slots from it on, and SlotStart()
     // before it.
-    AttributeSlot* m_slots { nullptr };
-    uint32_t m_slotCount { 0 };
-    uint32_t m_slotRoom { 0 };
+    AttributeSlot* m_slots { NoSlotBlock() };
 };
 
 } // namespace xsdmill::dom

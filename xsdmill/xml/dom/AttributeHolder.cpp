@@ -6,36 +6,38 @@
 
 namespace xsdmill::dom {
 
+const AttributeHolder::SlotHeader AttributeHolder::NoSlots { 0, 0 };
+
 AttributeHolder::~AttributeHolder()
 {
     DropIndex();
     NodeArena& arena = OwnerDocumentRef().Arena();
-    for (uint32_t i = 0; i < m_slotCount; ++i) {
+    for (uint32_t i = 0; i < Header().count; ++i) {
         m_slots[i].value.Release(arena);
         m_slots[i].~AttributeSlot();
     }
-    if (m_slots)
-        arena.Deallocate(Block(), BlockBytes(Capacity()));
+    if (HasSlotBlock())
+        arena.Deallocate(BlockMemory(), BlockBytes(Capacity()));
 }
 
 size_t AttributeHolder::BlockBytes(uint32_t capacity)
 {
-    return capacity * sizeof(AttributeSlot) + (HasTrailer(capacity) ? sizeof(BlockTrailer) : 0);
+    return sizeof(SlotHeader) + capacity * sizeof(AttributeSlot) + (HasTrailer(capacity) ? sizeof(BlockTrailer) : 0);
 }
 
 const SlotIndex* AttributeHolder::Index() const
 {
-    if (m_slotCount <= SlotIndex::MinimumSlots)
+    if (Header().count <= SlotIndex::MinimumSlots)
         return nullptr;
     SlotIndex*& index = Trailer().index;
     if (!index)
-        index = new SlotIndex(m_slots, m_slotCount);
+        index = new SlotIndex(m_slots, Header().count);
     return index;
 }
 
 void AttributeHolder::DropIndex()
 {
-    if (!m_slots || !HasTrailer(m_slotRoom))
+    if (!HasTrailer(Header().room))
         return;
     SlotIndex*& index = Trailer().index;
     delete index;
@@ -51,7 +53,7 @@ void AttributeHolder::RenameInto(Document& target)
 {
     Named<ContainerNode>::RenameInto(target);
     DropIndex();
-    for (uint32_t i = 0; i < m_slotCount; ++i)
+    for (uint32_t i = 0; i < Header().count; ++i)
         m_slots[i].name = NameIn(target, m_slots[i].name);
 }
 
@@ -59,7 +61,7 @@ int AttributeHolder::FindSlot(WideStringView qualified) const
 {
     if (const SlotIndex* index = Index())
         return index->Find(qualified);
-    for (uint32_t i = 0; i < m_slotCount; ++i) {
+    for (uint32_t i = 0; i < Header().count; ++i) {
         if (SameText(m_slots[i].name->qualified, qualified))
             return static_cast<int>(i);
     }
@@ -70,7 +72,7 @@ int AttributeHolder::FindSlotNS(WideStringView namespaceURI, WideStringView loca
 {
     if (const SlotIndex* index = Index())
         return index->FindNS(namespaceURI, localName);
-    for (uint32_t i = 0; i < m_slotCount; ++i) {
+    for (uint32_t i = 0; i < Header().count; ++i) {
         if (SameText(m_slots[i].name->localName, localName) && SameText(m_slots[i].name->namespaceURI, namespaceURI))
             return static_cast<int>(i);
     }
@@ -81,9 +83,9 @@ int AttributeHolder::FindSlotOf(const Attr& attribute) const
 {
     uint32_t start = SlotStart();
     uint32_t hint = attribute.m_slotHint - start;
-    if (hint < m_slotCount && m_slots[hint].Node() == &attribute)
+    if (hint < Header().count && m_slots[hint].Node() == &attribute)
         return static_cast<int>(hint);
-    for (uint32_t i = 0; i < m_slotCount; ++i) {
+    for (uint32_t i = 0; i < Header().count; ++i) {
         if (m_slots[i].Node() == &attribute) {
             attribute.m_slotHint = start + i;
             return static_cast<int>(i);
@@ -112,37 +114,50 @@ Attr* AttributeHolder::AttributeNodeAt(int index)
 
 void AttributeHolder::GrowSlots(size_t count)
 {
+    // A new element's slots, most often: a block of the very size asked.
+    if (!HasSlotBlock()) {
+        auto capacity = static_cast<uint32_t>(count);
+        auto* header = static_cast<SlotHeader*>(OwnerDocumentRef().Arena().Allocate(BlockBytes(capacity)));
+        *header = SlotHeader { 0, capacity };
+        m_slots = reinterpret_cast<AttributeSlot*>(header + 1);
+        if (HasTrailer(capacity))
+            Trailer() = BlockTrailer { nullptr, 0 };
+        return;
+    }
     uint32_t start = SlotStart();
-    uint32_t capacity = m_slotRoom + start;
-    AttributeSlot* block = m_slots ? Block() : nullptr;
+    uint32_t capacity = Header().room + start;
+    uint32_t slotCount = Header().count;
+    AttributeSlot* block = Block();
+    void* blockMemory = BlockMemory();
     // Slots taken off the front left room there: a quarter of the block or more is worth
     // moving the slots down for, less is not (a block that grows doubles).
     bool compact = start > 0 && count <= capacity && start >= capacity / 4;
     uint32_t newCapacity = compact ? capacity : static_cast<uint32_t>(std::max<size_t>(count, size_t(capacity) * 2));
-    auto* slots = compact ? block : static_cast<AttributeSlot*>(OwnerDocumentRef().Arena().Allocate(BlockBytes(newCapacity)));
-    for (uint32_t i = 0; i < m_slotCount; ++i) {
+    // Read before the slots move: moving them down overwrites the header.
+    SlotIndex* index = ExistingIndex();
+    auto* slots = compact ? block : reinterpret_cast<AttributeSlot*>(static_cast<SlotHeader*>(OwnerDocumentRef().Arena().Allocate(BlockBytes(newCapacity))) + 1);
+    for (uint32_t i = 0; i < slotCount; ++i) {
         new (&slots[i]) AttributeSlot(std::move(m_slots[i]));
         m_slots[i].~AttributeSlot();
         if (Attr* moved = slots[i].Node())
             moved->m_slotHint = i;
     }
-    SlotIndex* index = ExistingIndex();
-    if (block && !compact)
-        OwnerDocumentRef().Arena().Deallocate(block, BlockBytes(capacity));
+    if (!compact)
+        OwnerDocumentRef().Arena().Deallocate(blockMemory, BlockBytes(capacity));
     m_slots = slots;
-    m_slotRoom = newCapacity;
-    if (HasTrailer(m_slotRoom))
+    Header() = SlotHeader { slotCount, newCapacity };
+    if (HasTrailer(newCapacity))
         Trailer() = BlockTrailer { index, 0 };
 }
 
-void AttributeHolder::AppendSlot(const QualifiedName* name, CompactText value, bool defaulted)
+void AttributeHolder::AppendSlotWithIndex(const QualifiedName* name, CompactText value, bool defaulted)
 {
-    if (m_slotCount == m_slotRoom)
-        ReserveSlots(m_slotCount + 1);
-    new (&m_slots[m_slotCount]) AttributeSlot(name, std::move(value), defaulted);
+    if (Header().count == Header().room)
+        ReserveSlots(Header().count + 1);
+    new (&m_slots[Header().count]) AttributeSlot(name, std::move(value), defaulted);
     if (SlotIndex* index = ExistingIndex())
-        index->Add(m_slots[m_slotCount], m_slotCount);
-    ++m_slotCount;
+        index->Add(m_slots[Header().count], Header().count);
+    ++Header().count;
 }
 
 void AttributeHolder::SetSlotValue(const QualifiedName* name, int index, WideStringView value)
@@ -159,7 +174,7 @@ void AttributeHolder::SetSlotValue(const QualifiedName* name, int index, WideStr
         const QualifiedName* formerName = slot.name;
         slot.name = name;
         if (SlotIndex* slotIndex = ExistingIndex())
-            slotIndex->Rename(m_slots, m_slotCount, static_cast<uint32_t>(index), *formerName);
+            slotIndex->Rename(m_slots, Header().count, static_cast<uint32_t>(index), *formerName);
     }
     slot.value.Assign(value, arena);
     slot.SetDefaulted(false);
@@ -192,36 +207,39 @@ Ref<Attr> AttributeHolder::RemoveSlot(int index, bool answerNode)
         m_slots[index].value.Release(OwnerDocumentRef().Arena());
     auto removed = static_cast<uint32_t>(index);
     if (SlotIndex* slotIndex = ExistingIndex())
-        slotIndex->Remove(m_slots, m_slotCount, removed);
+        slotIndex->Remove(m_slots, Header().count, removed);
     // The fewer slots of those before and after it move into its place, so that taking the
     // attributes off one by one from either end costs the same for each; the room left at the
     // front of a block is kept only while the rest of it is large enough for a trailer. The
     // attribute nodes of the slots that move keep their hints true, so that finding their
     // slots stays cheap.
     uint32_t start = SlotStart();
-    if (removed < m_slotCount - removed - 1 && m_slotRoom - 1 > SlotIndex::MinimumSlots) {
+    if (removed < Header().count - removed - 1 && Header().room - 1 > SlotIndex::MinimumSlots) {
         for (uint32_t i = removed; i > 0; --i) {
             m_slots[i] = std::move(m_slots[i - 1]);
             if (Attr* moved = m_slots[i].Node())
                 moved->m_slotHint = start + i;
         }
         m_slots[0].~AttributeSlot();
-        // The trailer stays where it is, at the end of the block.
+        // The header moves into the first slot's place; the trailer stays where it is, at
+        // the end of the block.
+        SlotHeader header = Header();
         ++m_slots;
-        --m_slotRoom;
+        Header() = SlotHeader { header.count, header.room - 1 };
         Trailer().start = start + 1;
     } else {
-        for (uint32_t i = removed; i + 1 < m_slotCount; ++i) {
+        for (uint32_t i = removed; i + 1 < Header().count; ++i) {
             m_slots[i] = std::move(m_slots[i + 1]);
             if (Attr* moved = m_slots[i].Node())
                 moved->m_slotHint = start + i;
         }
-        m_slots[m_slotCount - 1].~AttributeSlot();
+        m_slots[Header().count - 1].~AttributeSlot();
     }
-    --m_slotCount;
-    if (uint32_t free = SlotStart(); m_slotCount == 0 && free > 0) {
+    --Header().count;
+    if (uint32_t free = SlotStart(); Header().count == 0 && free > 0) {
+        uint32_t room = Header().room;
         m_slots -= free;
-        m_slotRoom += free;
+        Header() = SlotHeader { 0, room + free };
         Trailer().start = 0;
     }
     return node;
@@ -246,7 +264,7 @@ Ref<Attr> AttributeHolder::PutAttribute(Attr* attribute, bool byNamespace)
         const QualifiedName* formerName = m_slots[index].name;
         m_slots[index] = std::move(slot);
         if (SlotIndex* slotIndex = ExistingIndex(); slotIndex && formerName != m_slots[index].name)
-            slotIndex->Rename(m_slots, m_slotCount, static_cast<uint32_t>(index), *formerName);
+            slotIndex->Rename(m_slots, Header().count, static_cast<uint32_t>(index), *formerName);
     } else {
         AppendSlot(slot.name, std::move(slot.value), slot.Defaulted());
         index = AttributeCount() - 1;
@@ -260,8 +278,8 @@ Ref<Attr> AttributeHolder::PutAttribute(Attr* attribute, bool byNamespace)
 
 void AttributeHolder::CloneAttributesInto(AttributeHolder& copy, Document& target) const
 {
-    copy.ReserveSlots(m_slotCount);
-    for (uint32_t i = 0; i < m_slotCount; ++i)
+    copy.ReserveSlots(Header().count);
+    for (uint32_t i = 0; i < Header().count; ++i)
         copy.AppendSlot(NameIn(target, m_slots[i].name), CompactText::CopyOf(m_slots[i].value, target.Arena()), m_slots[i].Defaulted());
 }
 
@@ -270,7 +288,7 @@ void AttributeHolder::ReleaseOwned(std::vector<Node*>& unreferenced)
     ContainerNode::ReleaseOwned(unreferenced);
     // Attribute nodes referenced from outside keep their values and live on; the others are
     // about to go and need none.
-    for (uint32_t i = 0; i < m_slotCount; ++i) {
+    for (uint32_t i = 0; i < Header().count; ++i) {
         AttributeSlot& slot = m_slots[i];
         Attr* attribute = slot.Node();
         slot.SetNode(nullptr);
@@ -291,20 +309,18 @@ void AttributeHolder::ReleaseOwned(std::vector<Node*>& unreferenced)
 void AttributeHolder::ReleaseSlotsOutsideArena()
 {
     DropIndex();
-    for (uint32_t i = 0; i < m_slotCount; ++i) {
+    for (uint32_t i = 0; i < Header().count; ++i) {
         m_slots[i].value.Clear();
         if (Attr* attribute = m_slots[i].Node())
             Destruct(attribute);
     }
-    m_slotCount = 0;
-    m_slots = nullptr;
-    m_slotRoom = 0;
+    m_slots = NoSlotBlock();
 }
 
 void AttributeHolder::CollectOwned(std::vector<Node*>& out) const
 {
     ContainerNode::CollectOwned(out);
-    for (uint32_t i = 0; i < m_slotCount; ++i) {
+    for (uint32_t i = 0; i < Header().count; ++i) {
         if (Attr* attribute = m_slots[i].Node())
             out.push_back(attribute);
     }

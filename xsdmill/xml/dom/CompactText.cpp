@@ -72,22 +72,22 @@ CompactText& CompactText::operator=(CompactText&& other) noexcept
 {
     if (this != &other) {
         Clear();
-        m_block = other.m_block;
-        other.m_block = nullptr;
+        m_word = other.m_word;
+        other.m_word = 0;
     }
     return *this;
 }
 
 void CompactText::FreeFromHeap()
 {
-    std::free(m_block);
+    std::free(AsBlock());
 }
 
 void CompactText::Release(NodeArena& arena)
 {
-    if (m_block && m_block->inArena) {
-        arena.Deallocate(m_block, m_block->Size());
-        m_block = nullptr;
+    if (Block* block = BlockOrNull(); block && block->inArena) {
+        arena.Deallocate(block, block->Size());
+        m_word = 0;
     }
     Clear();
 }
@@ -95,24 +95,31 @@ void CompactText::Release(NodeArena& arena)
 void CompactText::AssignFrom(const CompactText& other)
 {
     Clear();
-    if (!other.m_block)
+    Block* source = other.BlockOrNull();
+    if (!source) {
+        m_word = other.m_word;
         return;
-    size_t size = other.m_block->Size();
-    m_block = static_cast<Block*>(std::malloc(size));
-    if (!m_block)
+    }
+    size_t size = source->Size();
+    auto* block = static_cast<Block*>(std::malloc(size));
+    if (!block)
         throw std::bad_alloc();
-    std::memcpy(m_block, other.m_block, size);
-    m_block->inArena = false;
+    std::memcpy(block, source, size);
+    block->inArena = false;
+    SetBlock(block);
 }
 
 CompactText CompactText::CopyOf(const CompactText& text, NodeArena& arena)
 {
     CompactText copy;
-    if (!text.m_block)
+    Block* source = text.BlockOrNull();
+    if (!source) {
+        copy.m_word = text.m_word;
         return copy;
-    Block* block = Block::Allocate(text.m_block->length, text.m_block->is8Bit, &arena);
-    std::memcpy(block + 1, text.m_block + 1, block->Size() - sizeof(Block));
-    copy.m_block = block;
+    }
+    Block* block = Block::Allocate(source->length, source->is8Bit, &arena);
+    std::memcpy(block + 1, source + 1, block->Size() - sizeof(Block));
+    copy.SetBlock(block);
     return copy;
 }
 
@@ -133,19 +140,23 @@ void CompactText::Store(WideStringView text, NodeArena* arena)
     if (text.empty())
         return;
     bool fits8 = LeadingUnitsBelow(AboveLatin1, text.data(), text.size()) == text.size();
+    if (fits8 && text.size() <= InlineCapacity) {
+        SetInline(text.size());
+        NarrowUnits(text.data(), text.size(), InlineBytes());
+        return;
+    }
     Block* block = Block::Allocate(text.size(), fits8, arena);
     if (fits8)
         NarrowUnits(text.data(), text.size(), block->Bytes());
     else
         std::memcpy(block->Units(), text.data(), text.size() * 2);
-    m_block = block;
+    SetBlock(block);
 }
 
-CompactText CompactText::FromUtf8(std::string_view utf8, NodeArena* arena)
+void CompactText::StoreUtf8(std::string_view utf8, NodeArena* arena)
 {
-    CompactText result;
     if (utf8.empty())
-        return result;
+        return;
     // Latin-1 holds the text when it is ASCII apart from two-byte sequences led by C2 or C3.
     bool fits8 = true;
     size_t characters = AsciiPrefixLength(utf8.data(), utf8.size());
@@ -162,12 +173,18 @@ CompactText CompactText::FromUtf8(std::string_view utf8, NodeArena* arena)
         }
     }
     if (fits8) {
-        Block* block = Block::Allocate(characters, true, arena);
-        uint8_t* out = block->Bytes();
+        uint8_t* out;
+        if (characters <= InlineCapacity) {
+            SetInline(characters);
+            out = InlineBytes();
+        } else {
+            Block* block = Block::Allocate(characters, true, arena);
+            SetBlock(block);
+            out = block->Bytes();
+        }
         if (characters == utf8.size()) {
             std::memcpy(out, utf8.data(), characters);
-            result.m_block = block;
-            return result;
+            return;
         }
         for (size_t i = 0; i < utf8.size(); ++i) {
             auto byte = static_cast<unsigned char>(utf8[i]);
@@ -178,48 +195,47 @@ CompactText CompactText::FromUtf8(std::string_view utf8, NodeArena* arena)
                 ++i;
             }
         }
-        result.m_block = block;
-        return result;
+        return;
     }
     WideString wide;
     wide.reserve(utf8.size());
     AppendWideFromUtf8(utf8, wide);
-    result.Store(wide, arena);
-    return result;
+    Store(wide, arena);
 }
 
 WideString CompactText::ToWide() const
 {
-    if (!m_block)
+    if (!m_word)
         return {};
-    if (!m_block->is8Bit)
-        return WideString(m_block->Units(), m_block->length);
+    if (!Is8Bit())
+        return WideString(AsBlock()->Units(), AsBlock()->length);
     // Made at its size at once, without clearing it first: a short text, as most are, is
     // widened on the stack and copied in; a longer one cleared and widened in place.
     constexpr size_t StackUnits = 256;
-    size_t length = m_block->length;
+    const uint8_t* bytes = Characters8();
+    size_t length = Length();
     if (length <= StackUnits) {
         char16_t units[StackUnits];
-        Widen(m_block->Bytes(), length, units);
+        Widen(bytes, length, units);
         return WideString(units, length);
     }
     WideString out(length, u'\0');
-    Widen(m_block->Bytes(), length, out.data());
+    Widen(bytes, length, out.data());
     return out;
 }
 
 void CompactText::AppendTo(WideString& out) const
 {
-    if (!m_block)
+    if (!m_word)
         return;
-    if (m_block->is8Bit) {
-        const uint8_t* bytes = m_block->Bytes();
-        size_t length = m_block->length;
+    if (Is8Bit()) {
+        const uint8_t* bytes = Characters8();
+        size_t length = Length();
         size_t start = out.size();
         out.resize(start + length);
         Widen(bytes, length, out.data() + start);
     } else {
-        out.append(m_block->Units(), m_block->length);
+        out.append(AsBlock()->Units(), AsBlock()->length);
     }
 }
 

@@ -8,45 +8,56 @@ void NodeChain::InsertBefore(Node* node, Node* before)
         Append(node);
         return;
     }
+    // Before the first, the new node takes over the link to the last.
     node->m_next = before;
     node->m_previous = before->m_previous;
-    if (before->m_previous)
-        before->m_previous->m_next = node;
-    else
+    if (before == first)
         first = node;
+    else
+        before->m_previous->m_next = node;
     before->m_previous = node;
-    ++count;
 }
 
 void NodeChain::Remove(Node* node)
 {
-    if (node->m_previous)
-        node->m_previous->m_next = node->m_next;
+    Node* previous = node->m_previous;
+    Node* next = node->m_next;
+    if (node == first)
+        first = next;
     else
-        first = node->m_next;
-    if (node->m_next)
-        node->m_next->m_previous = node->m_previous;
-    else
-        last = node->m_previous;
+        previous->m_next = next;
+    // The node after takes over the link to the one before, which is the last when the node
+    // was the first; without one after, the first learns the new last.
+    if (next)
+        next->m_previous = previous;
+    else if (first)
+        first->m_previous = previous;
     node->m_previous = nullptr;
     node->m_next = nullptr;
-    --count;
 }
 
-Node* NodeChain::Item(int index) const
+int NodeChain::Count() const
+{
+    int count = 0;
+    for (Node* node = first; node; node = node->m_next)
+        ++count;
+    return count;
+}
+
+Node* CountedNodeChain::Item(int index) const
 {
     if (index < 0 || index >= count)
         return nullptr;
-    // From whichever end is nearer: indentation inserts just before the last child.
+    // From whichever end is nearer.
     if (index > count / 2) {
-        Node* node = last;
+        Node* node = Last();
         for (int steps = count - 1 - index; steps > 0; --steps)
-            node = node->m_previous;
+            node = node->Previous();
         return node;
     }
     Node* node = first;
     while (index-- > 0)
-        node = node->m_next;
+        node = node->Next();
     return node;
 }
 
@@ -63,8 +74,6 @@ void NodeChain::ReleaseAll(std::vector<Node*>& unreferenced)
         node = next;
     }
     first = nullptr;
-    last = nullptr;
-    count = 0;
 }
 
 void NodeChain::CollectInto(std::vector<Node*>& out) const

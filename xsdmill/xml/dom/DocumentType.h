@@ -86,16 +86,16 @@ public:
     // The declarations, in the order they are added.
     void AppendEntity(Entity* entity);
     void AppendNotation(Notation* notation);
-    const NodeChain& EntityChain() const { return m_entities; }
-    const NodeChain& NotationChain() const { return m_notations; }
+    const CountedNodeChain& EntityChain() const { return m_entities; }
+    const CountedNodeChain& NotationChain() const { return m_notations; }
 
     WideString m_publicId;
     WideString m_systemId;
     WideString m_internalSubset;
 
 private:
-    NodeChain m_entities;
-    NodeChain m_notations;
+    CountedNodeChain m_entities;
+    CountedNodeChain m_notations;
 };
 
 } // namespace xsdmill::dom

@@ -228,7 +228,7 @@ Ref<IDOMNode> Node::LastChild()
 
 Ref<IDOMNode> Node::PreviousSibling()
 {
-    return Ref<IDOMNode>(m_previous);
+    return Ref<IDOMNode>(Previous());
 }
 
 Ref<IDOMNode> Node::NextSibling()
@@ -252,10 +252,10 @@ void Node::MoveInto(Document& target)
     m_document = &target;
 }
 
-void Node::ChildrenChanged()
+void Node::ChildrenChanged(int added)
 {
     if (m_hasRareData)
-        Rare().childNodes.Invalidate();
+        Rare().childNodes.ChildrenChanged(added);
 }
 
 void Node::LinkChild(Node* child, Node* before)
@@ -263,14 +263,14 @@ void Node::LinkChild(Node* child, Node* before)
     XSDMILL_ASSERT(IsParentNode());
     static_cast<ContainerNode*>(this)->m_children.InsertBefore(child, before);
     child->m_parent = this;
-    ChildrenChanged();
+    ChildrenChanged(1);
 }
 
 void Node::UnlinkChild(Node* child)
 {
     static_cast<ContainerNode*>(this)->m_children.Remove(child);
     child->m_parent = nullptr;
-    ChildrenChanged();
+    ChildrenChanged(-1);
 }
 
 void Node::CheckCanTake(Node* child, Node* replacing)

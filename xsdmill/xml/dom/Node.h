@@ -23,26 +23,43 @@ class Document;
 class Node;
 struct NodeRareData;
 
-// A doubly linked run of nodes owned by one node: its children, attributes, entities or
-// notations. The sibling links live in the nodes; only the chain writes them.
+// A doubly linked run of nodes owned by one node: its children, entities or notations. The
+// sibling links live in the nodes; only the chain writes them. The first node's previous link
+// holds the last node, so that the chain is one word: every element has one. For the same
+// reason a chain of children keeps no count: only a child list asks, and it keeps its own.
 struct NodeChain {
     Node* first { nullptr };
-    Node* last { nullptr };
-    // Kept by the chain's own writers, so that counting and reaching an item near the end,
-    // which every insertion by index asks for, do not walk the whole chain.
-    int count { 0 };
 
+    Node* Last() const;
     void Append(Node* node);
     void InsertBefore(Node* node, Node* before);
     void Remove(Node* node);
-    int Count() const { return count; }
-    Node* Item(int index) const;
+    int Count() const;
     // Unlinks every node from the chain and its owner; hands over those nobody references.
     void ReleaseAll(std::vector<Node*>& unreferenced);
     void CollectInto(std::vector<Node*>& out) const;
 };
 
-class Node : public virtual IDOMNodeExtension, public virtual IDOMNodeQuery {
+// A chain that is only appended to and read by index: the entities and notations of a
+// document type.
+struct CountedNodeChain : NodeChain {
+    int count { 0 };
+
+    void Append(Node* node)
+    {
+        NodeChain::Append(node);
+        ++count;
+    }
+    int Count() const { return count; }
+    Node* Item(int index) const;
+    void ReleaseAll(std::vector<Node*>& unreferenced)
+    {
+        NodeChain::ReleaseAll(unreferenced);
+        count = 0;
+    }
+};
+
+class Node : public virtual IDOMNodeQuery {
 public:
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
@@ -99,7 +116,8 @@ public:
     // The tree links. The owner of an attribute, entity or notation is its parent here,
     // though the DOM shows none.
     Node* Parent() const { return m_parent; }
-    Node* Previous() const { return m_previous; }
+    // The previous link of the first node of a chain holds the last, whose next link is empty.
+    Node* Previous() const { return m_previous && m_previous->m_next == this ? m_previous : nullptr; }
     Node* Next() const { return m_next; }
     Node* FirstChildNode() const;
     Node* LastChildNode() const;
@@ -131,7 +149,8 @@ public:
     // Makes this node the owner of a node that is no child: an attribute, entity or notation.
     void LinkOwned(Node& owned) { owned.m_parent = this; }
     void UnlinkOwned(Node& owned) { owned.m_parent = nullptr; }
-    void ChildrenChanged();
+    // Tells the child list, if there is one, that `added` children (fewer when negative) came.
+    void ChildrenChanged(int added);
     // Moves this node alone into `target`, its names interned there.
     void MoveInto(Document& target);
 
@@ -195,16 +214,23 @@ private:
     NodeChain m_children;
 };
 
+inline Node* NodeChain::Last() const
+{
+    return first ? first->m_previous : nullptr;
+}
+
 inline void NodeChain::Append(Node* node)
 {
-    node->m_previous = last;
     node->m_next = nullptr;
-    if (last)
-        last->m_next = node;
-    else
+    if (!first) {
         first = node;
-    last = node;
-    ++count;
+        node->m_previous = node;
+        return;
+    }
+    Node* last = first->m_previous;
+    last->m_next = node;
+    node->m_previous = last;
+    first->m_previous = node;
 }
 
 inline void Node::LinkLastChild(Node* child)
@@ -212,7 +238,7 @@ inline void Node::LinkLastChild(Node* child)
     static_cast<ContainerNode*>(this)->m_children.Append(child);
     child->m_parent = this;
     if (m_hasRareData)
-        ChildrenChanged();
+        ChildrenChanged(1);
 }
 
 inline Node* Node::FirstChildNode() const
@@ -222,7 +248,7 @@ inline Node* Node::FirstChildNode() const
 
 inline Node* Node::LastChildNode() const
 {
-    return IsParentNode() ? static_cast<const ContainerNode*>(this)->Children().last : nullptr;
+    return IsParentNode() ? static_cast<const ContainerNode*>(this)->Children().Last() : nullptr;
 }
 
 // The kinds an element, entity, entity reference or fragment takes as children.

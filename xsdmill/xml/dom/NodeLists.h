@@ -21,16 +21,19 @@ public:
     Ref<IDOMNode> Item(int index) override;
     int Length() override;
 
-    void Invalidate()
+    // The position found last is forgotten; the length, counted once, is kept true.
+    void ChildrenChanged(int added)
     {
         m_cachedNode = nullptr;
-        m_cachedLength = -1;
+        if (m_cachedLength >= 0)
+            m_cachedLength += added;
     }
 
 private:
     Node& m_owner;
     Node* m_cachedNode { nullptr };
     int m_cachedIndex { 0 };
+    // The chain of children keeps no count: the list counts it when first asked.
     int m_cachedLength { -1 };
 };
 
@@ -82,7 +85,7 @@ private:
 // The entities or notations of a document type: read only.
 class NamedChainMap final : public IDOMNamedNodeMap {
 public:
-    NamedChainMap(Node& owner, const NodeChain& chain)
+    NamedChainMap(Node& owner, const CountedNodeChain& chain)
         : m_owner(owner)
         , m_chain(chain)
     {
@@ -101,7 +104,7 @@ public:
 
 private:
     Node& m_owner;
-    const NodeChain& m_chain;
+    const CountedNodeChain& m_chain;
 };
 
 struct NodeRareData {

@@ -20,11 +20,15 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -134,6 +138,51 @@ struct NameKeyHash {
     }
 };
 
+// The text of the character events since the last node, gathered until the next one. A plain
+// buffer: most events add a few bytes, and a string's append costs more than their copy.
+class TextBuffer {
+public:
+    TextBuffer()
+        : m_data(static_cast<char*>(std::malloc(InitialCapacity)))
+        , m_capacity(InitialCapacity)
+    {
+        if (!m_data)
+            throw std::bad_alloc();
+    }
+    TextBuffer(const TextBuffer&) = delete;
+    TextBuffer& operator=(const TextBuffer&) = delete;
+    ~TextBuffer() { std::free(m_data); }
+
+    bool empty() const { return m_size == 0; }
+    void clear() { m_size = 0; }
+    void Append(const char* bytes, size_t length)
+    {
+        if (m_capacity - m_size < length) [[unlikely]]
+            Grow(length);
+        std::memcpy(m_data + m_size, bytes, length);
+        m_size += length;
+    }
+    std::string_view View() const { return { m_data, m_size }; }
+
+private:
+    static constexpr size_t InitialCapacity = 256;
+    // Out of line, as are the other rare paths of the character events, so that the common
+    // path of the callbacks stays small.
+    [[gnu::noinline]] void Grow(size_t length)
+    {
+        size_t capacity = std::max(2 * m_capacity, m_size + length);
+        auto* data = static_cast<char*>(std::realloc(m_data, capacity));
+        if (!data)
+            throw std::bad_alloc();
+        m_data = data;
+        m_capacity = capacity;
+    }
+
+    char* m_data;
+    size_t m_size { 0 };
+    size_t m_capacity;
+};
+
 class Builder {
 public:
     Builder(Document& document, WideString url)
@@ -197,12 +246,32 @@ private:
     void Produced(size_t length)
     {
         m_producedText += length;
-        if (m_producedText > ExpansionFactor * m_reader->BytesRead() + ExpansionAllowance) [[unlikely]]
+        if (m_producedText > m_producedLimit) [[unlikely]]
+            CheckProduced();
+    }
+    // The bound grows with the source read, so one computed earlier is never above the
+    // current one: only text beyond it needs the bound computed again.
+    [[gnu::noinline]] void CheckProduced()
+    {
+        m_producedLimit = ExpansionFactor * m_reader->BytesRead() + ExpansionAllowance;
+        if (m_producedText > m_producedLimit)
             Fail(Format(Messages::EntityExpansionLimit, static_cast<long long>(m_producedText)));
     }
     void FlushReferences();
-    void DropReferencesInStartTag(xmlParserCtxtPtr context);
-    const QualifiedName* NameOf(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri);
+    [[gnu::noinline]] void DropReferencesInStartTag(xmlParserCtxtPtr context);
+    // Inline for the names found last, which most are.
+    const QualifiedName* NameOf(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri)
+    {
+        NameKey key { localName, prefix, uri };
+        uint64_t mixed = (reinterpret_cast<uintptr_t>(localName) ^ reinterpret_cast<uintptr_t>(prefix) * 7 ^ reinterpret_cast<uintptr_t>(uri) * 13)
+            * 0x9E3779B97F4A7C15ull;
+        RecentName& recent = m_recentNames[mixed >> 58];
+        if (recent.name && recent.key == key) [[likely]]
+            return recent.name;
+        return NameOfNotRecent(key, recent);
+    }
+    struct RecentName;
+    const QualifiedName* NameOfNotRecent(const NameKey& key, RecentName& recent);
     void FinishDocumentType(xmlDocPtr libxmlDocument);
 
     Document& m_document;
@@ -220,7 +289,7 @@ private:
     };
     uint32_t m_depth { 0 };
     std::vector<PreserveChange> m_preserveChanges;
-    std::string m_pendingText;
+    TextBuffer m_pendingText;
     // References to undeclared entities wait for the next event: libxml2 reports those in
     // attribute values too, before the start tag that holds them.
     struct PendingReference {
@@ -237,6 +306,7 @@ private:
     static constexpr uint64_t ExpansionFactor = 10;
     static constexpr uint64_t ExpansionAllowance = 1 << 20;
     uint64_t m_producedText { 0 };
+    uint64_t m_producedLimit { 0 };
     DocumentType* m_doctype { nullptr };
     InputReader* m_reader { nullptr };
     xmlParserCtxtPtr m_context { nullptr };
@@ -256,14 +326,9 @@ private:
     ParseErrorInfo m_error;
 };
 
-const QualifiedName* Builder::NameOf(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri)
+const QualifiedName* Builder::NameOfNotRecent(const NameKey& key, RecentName& recent)
 {
-    NameKey key { localName, prefix, uri };
-    uint64_t mixed = (reinterpret_cast<uintptr_t>(localName) ^ reinterpret_cast<uintptr_t>(prefix) * 7 ^ reinterpret_cast<uintptr_t>(uri) * 13)
-        * 0x9E3779B97F4A7C15ull;
-    RecentName& recent = m_recentNames[mixed >> 58];
-    if (recent.name && recent.key == key)
-        return recent.name;
+    auto [localName, prefix, uri] = key;
     auto found = m_names.find(key);
     if (found != m_names.end()) {
         recent = { key, found->second };
@@ -290,8 +355,10 @@ void Builder::FlushReferences()
 
 void Builder::DropReferencesInStartTag(xmlParserCtxtPtr context)
 {
+    if (m_pendingReferences.empty())
+        return;
     xmlParserInputPtr input = context ? context->input : nullptr;
-    if (m_pendingReferences.empty() || !input || !input->base || !input->cur)
+    if (!input || !input->base || !input->cur)
         return;
     // No "<" is written inside a start tag, so the last one is where the tag begins.
     const xmlChar* start = input->cur;
@@ -315,15 +382,16 @@ void Builder::FlushCData()
 
 void Builder::FlushPendingText()
 {
-    bool whiteSpace = true;
-    for (char c : m_pendingText) {
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
-            whiteSpace = false;
-            break;
-        }
-    }
+    // Indentation is a line feed and spaces, looked for first; then tabs and carriage returns.
+    std::string_view text = m_pendingText.View();
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\n'))
+        ++i;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\n' || text[i] == '\t' || text[i] == '\r'))
+        ++i;
+    bool whiteSpace = i == text.size();
     if ((!whiteSpace || m_preserve) && m_current != &m_document)
-        Append(MakeNode<TextNode>(m_document, CompactText::FromUtf8(m_pendingText, &m_document.Arena())));
+        Append(MakeNode<TextNode>(m_document, CompactText::FromUtf8(m_pendingText.View(), &m_document.Arena())));
     m_pendingText.clear();
 }
 
@@ -348,7 +416,8 @@ void Builder::InternalSubset(const xmlChar* name, const xmlChar* externalId, con
 
 void Builder::StartElement(xmlParserCtxtPtr context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount, const xmlChar** attributes)
 {
-    DropReferencesInStartTag(context);
+    if (!m_pendingReferences.empty())
+        DropReferencesInStartTag(context);
     // libxml2 checks the names it reads in the document, not those it adds from the document
     // type: one that is no qualified name would make the saved document unreadable.
     for (int i = attributeCount - defaultedCount; i < attributeCount; ++i) {
@@ -418,7 +487,7 @@ void Builder::Characters(const xmlChar* text, int length)
     if (!m_pendingReferences.empty())
         FlushReferences();
     Produced(static_cast<size_t>(length));
-    m_pendingText.append(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
+    m_pendingText.Append(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
 }
 
 void Builder::CDataBlock(xmlParserCtxtPtr context, const xmlChar* text, int length)

@@ -79,7 +79,10 @@ public:
     virtual void TransformNodeToDocument(IDOMNode* stylesheet, IDOMDocument* output) = 0;
 };
 
-class IDOMNodeQuery : public virtual IInterface {
+// Every node that answers XPath queries has the extension too. Deriving from it puts the three
+// node interfaces in one line of primary bases, so that a node object holds one vtable pointer
+// for all of them rather than one each.
+class IDOMNodeQuery : public virtual IDOMNodeExtension {
 public:
     virtual Ref<IDOMNode> SelectNode(const WideString& xpath) = 0;
     virtual Ref<IDOMNodeList> SelectNodes(const WideString& xpath) = 0;
