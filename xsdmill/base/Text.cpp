@@ -87,25 +87,13 @@ std::string Utf8FromWide(WideStringView text)
             out.resize(at + mostLeft);
             bytes = out.data();
         }
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        if (IsLeadSurrogate(c) && i + 1 < text.size() && IsTrailSurrogate(text[i + 1])) {
+            c = CombinedSurrogates(c, text[i + 1]);
             ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
+        } else if (IsSurrogate(c)) {
             c = 0xFFFD;
         }
-        if (c < 0x800) {
-            bytes[at++] = static_cast<char>(0xC0 | (c >> 6));
-            bytes[at++] = static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            bytes[at++] = static_cast<char>(0xE0 | (c >> 12));
-            bytes[at++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            bytes[at++] = static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            bytes[at++] = static_cast<char>(0xF0 | (c >> 18));
-            bytes[at++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            bytes[at++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            bytes[at++] = static_cast<char>(0x80 | (c & 0x3F));
-        }
+        at = static_cast<size_t>(EncodeUtf8(c, bytes + at) - bytes);
     }
     out.resize(at);
     return out;

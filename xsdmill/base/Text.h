@@ -25,6 +25,33 @@ WideString WideFromUtf8(std::string_view text);
 void AppendWideFromUtf8(std::string_view text, WideString& out);
 std::string Utf8FromWide(WideStringView text);
 
+// The halves of a UTF-16 surrogate pair, and the character the two make.
+constexpr bool IsSurrogate(char32_t c) { return c >= 0xD800 && c < 0xE000; }
+constexpr bool IsLeadSurrogate(char32_t c) { return c >= 0xD800 && c < 0xDC00; }
+constexpr bool IsTrailSurrogate(char32_t c) { return c >= 0xDC00 && c < 0xE000; }
+constexpr char32_t CombinedSurrogates(char32_t lead, char32_t trail) { return 0x10000 + ((lead - 0xD800) << 10) + (trail - 0xDC00); }
+
+// Writes the UTF-8 bytes of `c` (one to four) at `out` and answers where they end.
+inline char* EncodeUtf8(char32_t c, char* out)
+{
+    if (c < 0x80) {
+        *out++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (c >> 6));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | (c >> 12));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | (c >> 18));
+        *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
 // Latin-only helpers for names and keywords.
 WideString WideFromAscii(std::string_view text);
 bool EqualsIgnoringAsciiCase(WideStringView a, WideStringView b);

@@ -2,7 +2,6 @@
 
 #include "xsdmill/base/Exception.h"
 #include "xsdmill/xml/dom/EngineMessages.h"
-#include "xsdmill/xml/dom/UnitRuns.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -20,33 +19,13 @@ public:
     bool CanEncode(char32_t) override { return true; }
     bool EncodesEverything() const override { return true; }
     bool IsUtf8() const override { return true; }
-    // Runs of ASCII, most of a document's text and all of its markup, are narrowed sixteen
-    // units a step; the rest is converted run by run. A run of other characters ends only
-    // before an ASCII one, so no surrogate pair is split.
+    // The writer produces UTF-8 itself (IsUtf8); this serves any other caller of the
+    // interface.
     void Encode(const char16_t* text, size_t length, Stream& out) override
     {
-        m_bytes.clear();
-        size_t i = 0;
-        while (i < length) {
-            size_t ascii = LeadingUnitsBelow(AboveAscii, text + i, length - i);
-            if (ascii > 0) {
-                size_t at = m_bytes.size();
-                m_bytes.resize(at + ascii);
-                NarrowUnits(text + i, ascii, reinterpret_cast<unsigned char*>(m_bytes.data() + at));
-                i += ascii;
-                continue;
-            }
-            size_t end = i + 1;
-            while (end < length && text[end] >= 0x80)
-                ++end;
-            m_bytes += Utf8FromWide(WideStringView(text + i, end - i));
-            i = end;
-        }
-        out.Write(m_bytes.data(), m_bytes.size());
+        std::string bytes = Utf8FromWide(WideStringView(text, length));
+        out.Write(bytes.data(), bytes.size());
     }
-
-private:
-    std::string m_bytes;
 };
 
 class Utf16Encoder final : public OutputEncoder {

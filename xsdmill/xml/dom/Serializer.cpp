@@ -33,11 +33,6 @@ constexpr WideStringView XmlnsNamespace = XmlnsNamespaceURI;
 size_t LeadingPlain(const uint8_t* text, size_t length, bool inAttribute) { return LeadingPlainBytes(text, length, inAttribute); }
 size_t LeadingPlain(const char16_t* text, size_t length, bool inAttribute) { return LeadingPlainUnits(text, length, inAttribute); }
 
-bool IsSurrogate(char16_t c) { return c >= 0xD800 && c < 0xE000; }
-bool IsLeadSurrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
-bool IsTrailSurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
-char32_t Combined(char16_t lead, char16_t trail) { return 0x10000 + ((static_cast<char32_t>(lead) - 0xD800) << 10) + (trail - 0xDC00); }
-
 // Text in UTF-16: the text of a node, or a save in an encoding other than UTF-8, collected in
 // a buffer and handed to the encoder in large pieces. The encoder may not hold every
 // character: then each one outside ASCII is asked about.
@@ -80,7 +75,7 @@ public:
                 if (c < 0x80)
                     continue;
                 if (IsLeadSurrogate(text[i]) && i + 1 < text.size() && IsTrailSurrogate(text[i + 1])) {
-                    c = Combined(text[i], text[i + 1]);
+                    c = CombinedSurrogates(text[i], text[i + 1]);
                     ++i;
                 }
                 if (!m_encoder->CanEncode(c))
@@ -132,7 +127,7 @@ public:
         for (size_t i = 0; i < length; ++i) {
             char16_t c = characters[i];
             if (IsLeadSurrogate(c) && i + 1 < length && IsTrailSurrogate(characters[i + 1])) {
-                char32_t code = Combined(c, characters[i + 1]);
+                char32_t code = CombinedSurrogates(c, characters[i + 1]);
                 if (m_checksCharacters && !m_encoder->CanEncode(code)) {
                     Reference(code);
                 } else {

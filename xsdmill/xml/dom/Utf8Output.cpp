@@ -1,17 +1,11 @@
 #include "xsdmill/xml/dom/Utf8Output.h"
 
+#include "xsdmill/base/Text.h"
 #include "xsdmill/xml/dom/UnitRuns.h"
 
 #include <algorithm>
 
 namespace xsdmill::dom {
-
-namespace {
-
-bool IsLead(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
-bool IsTrail(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
-
-} // namespace
 
 Utf8Output::Utf8Output(Stream& stream)
     : m_stream(stream)
@@ -55,23 +49,7 @@ void Utf8Output::LongAscii(const char* text, size_t length)
 
 void Utf8Output::Encode(char32_t c)
 {
-    char* out = Room(4);
-    if (c < 0x80) {
-        *out++ = static_cast<char>(c);
-    } else if (c < 0x800) {
-        *out++ = static_cast<char>(0xC0 | (c >> 6));
-        *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        *out++ = static_cast<char>(0xE0 | (c >> 12));
-        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        *out++ = static_cast<char>(0xF0 | (c >> 18));
-        *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    }
-    m_at = out;
+    m_at = EncodeUtf8(c, Room(4));
 }
 
 void Utf8Output::EndPendingLead()
@@ -93,8 +71,8 @@ void Utf8Output::Units(const char16_t* text, size_t length)
 {
     size_t i = 0;
     if (m_pendingLead && length > 0) {
-        if (IsTrail(text[0])) {
-            char32_t c = 0x10000 + ((static_cast<char32_t>(m_pendingLead) - 0xD800) << 10) + (text[0] - 0xDC00);
+        if (IsTrailSurrogate(text[0])) {
+            char32_t c = CombinedSurrogates(m_pendingLead, text[0]);
             m_pendingLead = 0;
             m_end = m_limit;
             Encode(c);
@@ -119,18 +97,18 @@ void Utf8Output::Units(const char16_t* text, size_t length)
         // Up to the next ASCII unit, one character at a time.
         while (i < length && text[i] >= 0x80) {
             char32_t c = text[i++];
-            if (IsLead(static_cast<char16_t>(c))) {
+            if (IsLeadSurrogate(c)) {
                 if (i == length) {
                     m_pendingLead = static_cast<char16_t>(c);
                     m_end = m_at;
                     return;
                 }
-                if (IsTrail(text[i])) {
-                    c = 0x10000 + ((c - 0xD800) << 10) + (text[i++] - 0xDC00);
+                if (IsTrailSurrogate(text[i])) {
+                    c = CombinedSurrogates(c, text[i++]);
                 } else {
                     c = 0xFFFD;
                 }
-            } else if (IsTrail(static_cast<char16_t>(c))) {
+            } else if (IsTrailSurrogate(c)) {
                 c = 0xFFFD;
             }
             Encode(c);
