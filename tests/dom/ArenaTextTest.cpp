@@ -90,7 +90,78 @@ TEST(ArenaTextTest, ShortAndLongTextsKeepTheirCharactersThroughCopiesAndMoves)
     }
 }
 
+// A shared block is never given back by a text that uses it: a text rewritten or released
+// leaves the others as they were, even where the arena would hand the block out again.
+TEST(ArenaTextTest, SharedTextsKeepTheirCharactersWhenOneIsRewrittenOrReleased)
+{
+    const WideString indent = u"\r\n            ";
+    const WideString other = u"the same size!";
+    ASSERT_EQ(indent.size(), other.size());
+    auto arena = MakeRef<NodeArena>();
+    auto shared = CompactText::MakeShared(indent, *arena);
+    CompactText first = shared.Share();
+    CompactText second = shared.Share();
+    EXPECT_EQ(first.Characters8(), shared.Characters8());
+    first.Assign(other, *arena);
+    second.Release(*arena);
+    CompactText reused(other, *arena);
+    EXPECT_TRUE(first.Equals(other));
+    EXPECT_TRUE(reused.Equals(other));
+    EXPECT_TRUE(shared.Equals(indent));
+    EXPECT_TRUE(shared.Share().Equals(indent));
+    first.Release(*arena);
+    reused.Release(*arena);
+}
+
 class ArenaTextLifetimeTest : public EngineTest { };
+
+// Texts an element appends as fresh ones share their characters in the document: each stays
+// its own node, written, split, moved and outliving its document alone.
+TEST_F(ArenaTextLifetimeTest, AppendedTextsSharingCharactersChangeAlone)
+{
+    const WideString indent = u"\r\n        ";
+    auto target = NewDocument();
+    Ref<IDOMNode> moved;
+    {
+        auto source = Parse(u"<r><a/></r>");
+        auto root = source->DocumentElement();
+        auto first = root->AppendNewText(indent);
+        auto second = root->AppendNewText(indent);
+        auto third = root->FirstChild()->AppendNewText(indent);
+        EXPECT_EQ(root->LastChild(), second);
+        EXPECT_EQ(second->PreviousSibling(), first);
+        EXPECT_EQ(third->ParentNode(), root->FirstChild());
+        first->SetNodeValue(u"rewritten");
+        Query<IDOMText>(second)->SplitText(2);
+        EXPECT_EQ(second->NodeValue(), u"\r\n");
+        EXPECT_EQ(third->NodeValue(), indent);
+        root->RemoveChild(first);
+        moved = root->FirstChild();
+        target->AppendChild(moved);
+    }
+    EXPECT_EQ(moved->FirstChild()->NodeValue(), indent);
+    // A document node takes no text: it refuses one as AppendChild does.
+    EXPECT_THROW(target->AppendNewText(u"x"), DOMException);
+    EXPECT_EQ(target->ChildNodes()->Length(), 1);
+}
+
+// A document hands out memory that texts moved in from another document gave back; a shared
+// text made from it lives as long as the document that keeps that memory.
+TEST_F(ArenaTextLifetimeTest, SharedTextInMemoryOfABorrowedArena)
+{
+    const WideString indent = u"\r\n            ";
+    auto target = Parse(u"<t/>");
+    {
+        auto source = Parse(u"<r>the same size!</r>");
+        ASSERT_EQ(source->DocumentElement()->FirstChild()->NodeValue().size(), indent.size());
+        auto text = source->DocumentElement()->FirstChild();
+        target->DocumentElement()->AppendChild(text);
+        target->DocumentElement()->RemoveChild(text);
+    }
+    auto shared = target->DocumentElement()->AppendNewText(indent);
+    target->DocumentElement()->AppendNewText(indent);
+    EXPECT_EQ(shared->NodeValue(), indent);
+}
 
 // Texts and attribute values written in memory, small and too large for the arena's pools,
 // replaced, copied, moved to another document and outliving the one that made them: the

@@ -340,6 +340,45 @@ TEST_F(NodeListTest, FormattingTextIsReportedAndBatchedAsEveryInsertion)
     EXPECT_EQ(children->Count(), 7);
 }
 
+// A formatting text is answered as a node the first time somebody asks the list for it, and as
+// the same node from then on: a child of the list's owner, found where it stands, that the DOM
+// holds as its own text. A list held past its owner answers its texts still.
+TEST_F(NodeListTest, FormattingTextsAreNodesOfTheListWhenAskedFor)
+{
+    auto document = NewDocument();
+    document->SetOptions(document->Options().With(doNodeAutoIndent));
+    auto root = document->AppendElement(u"R");
+    auto a = root->AppendElement(u"A");
+    a->AppendElement(u"B");
+    a->AppendElement(u"C");
+    auto children = a->ChildList();
+    ASSERT_EQ(children->Count(), 7);
+    EXPECT_EQ(children->PositionOf(u"C"), 5);
+
+    auto last = children->Back();
+    EXPECT_EQ(last, children->At(6));
+    EXPECT_EQ(last, children->SiblingOf(children->At(5), 1));
+    EXPECT_EQ(children->PositionOf(last), 6);
+    EXPECT_EQ(last->Parent(), a);
+    EXPECT_EQ(last->Kind(), TNodeKind::Text);
+    EXPECT_EQ(last->UnderlyingNode(), a->UnderlyingNode()->LastChild());
+    // Inserting before a text the list holds alone puts the new nodes before its DOM text.
+    a->AppendElement(u"D", 4);
+    EXPECT_TRUE(HasShape(children, { u"[\r\n  ]", u"[  ]", u"B", u"[\r\n  ]", u"D", u"[\r\n    ]", u"[  ]", u"C", u"[\r\n  ]" }));
+    EXPECT_EQ(children->Detach(last), 8);
+    EXPECT_EQ(last->Parent(), nullptr);
+    EXPECT_NE(a->UnderlyingNode()->LastChild(), last->UnderlyingNode());
+
+    auto e = root->AppendElement(u"E");
+    e->AppendElement(u"F");
+    Ref<IXMLNodeList> held = e->ChildList();
+    root->ChildList()->Detach(e);
+    e = nullptr;
+    ASSERT_EQ(held->Count(), 4);
+    EXPECT_TRUE(HasShape(held, { u"[\r\n  ]", u"[  ]", u"F", u"[\r\n  ]" }));
+    EXPECT_EQ(held->Front()->Parent(), nullptr);
+}
+
 TEST_F(NodeListTest, AutoIndentAtAnIndexIndentsByTheOwnersDepth)
 {
     auto document = NewDocument();

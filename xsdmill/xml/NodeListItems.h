@@ -14,7 +14,54 @@
 
 namespace xsdmill {
 
+class IDOMNode;
 class TXMLNode;
+
+// One item of a node list, in one word: its node object, or a DOM text alone whose node object
+// nobody has asked for yet (the indentation a list writes between its items). Either is
+// counted.
+class NodeListEntry {
+public:
+    NodeListEntry() = default;
+    NodeListEntry(std::nullptr_t) { }
+    NodeListEntry(Ref<TXMLNode> node)
+        : m_bits(reinterpret_cast<uintptr_t>(node.leak()))
+    {
+    }
+    static NodeListEntry TextAlone(Ref<IDOMNode> text)
+    {
+        NodeListEntry entry;
+        entry.m_bits = reinterpret_cast<uintptr_t>(text.leak()) | TextAloneBit;
+        return entry;
+    }
+    NodeListEntry(const NodeListEntry&) = delete;
+    NodeListEntry& operator=(const NodeListEntry&) = delete;
+    NodeListEntry(NodeListEntry&& other) noexcept
+        : m_bits(std::exchange(other.m_bits, 0))
+    {
+    }
+    NodeListEntry& operator=(NodeListEntry&& other) noexcept
+    {
+        std::swap(m_bits, other.m_bits);
+        return *this;
+    }
+    ~NodeListEntry()
+    {
+        if (m_bits)
+            ReleaseHeld();
+    }
+
+    // The node object, or null while the entry holds its DOM text alone.
+    TXMLNode* Object() const { return m_bits & TextAloneBit ? nullptr : reinterpret_cast<TXMLNode*>(m_bits); }
+    // The DOM text of an entry without a node object, or null.
+    IDOMNode* TextAlone() const { return m_bits & TextAloneBit ? reinterpret_cast<IDOMNode*>(m_bits & ~TextAloneBit) : nullptr; }
+
+private:
+    void ReleaseHeld();
+
+    static constexpr uintptr_t TextAloneBit = 1;
+    uintptr_t m_bits { 0 };
+};
 
 class NodeListItems {
 public:
@@ -26,22 +73,22 @@ public:
     ~NodeListItems();
 
     size_t Size() const { return m_size; }
-    Ref<TXMLNode>& operator[](size_t index) { return m_items[index]; }
-    const Ref<TXMLNode>& operator[](size_t index) const { return m_items[index]; }
+    NodeListEntry& operator[](size_t index) { return m_items[index]; }
+    const NodeListEntry& operator[](size_t index) const { return m_items[index]; }
 
     void Reserve(size_t capacity)
     {
         if (capacity > m_capacity)
             Grow(capacity);
     }
-    void PushBack(Ref<TXMLNode> item)
+    void PushBack(NodeListEntry item)
     {
         if (m_size == m_capacity)
             Grow(m_size + 1);
-        new (&m_items[m_size]) Ref<TXMLNode>(std::move(item));
+        new (&m_items[m_size]) NodeListEntry(std::move(item));
         ++m_size;
     }
-    void Insert(size_t index, Ref<TXMLNode> item);
+    void Insert(size_t index, NodeListEntry item);
     void Erase(size_t index) { EraseRange(index, 1); }
     // Removes `count` items from `index` on.
     void EraseRange(size_t index, size_t count);
@@ -51,12 +98,12 @@ private:
     // Room for at least `capacity` items, twice the current room at the least.
     void Grow(size_t capacity);
     bool IsInline() const { return m_items == InlineItems(); }
-    Ref<TXMLNode>* InlineItems() const { return const_cast<Ref<TXMLNode>*>(reinterpret_cast<const Ref<TXMLNode>*>(m_inline)); }
+    NodeListEntry* InlineItems() const { return const_cast<NodeListEntry*>(reinterpret_cast<const NodeListEntry*>(m_inline)); }
 
-    Ref<TXMLNode>* m_items { InlineItems() };
+    NodeListEntry* m_items { InlineItems() };
     uint32_t m_size { 0 };
     uint32_t m_capacity { InlineCapacity };
-    alignas(Ref<TXMLNode>) unsigned char m_inline[InlineCapacity * sizeof(Ref<TXMLNode>)];
+    alignas(NodeListEntry) unsigned char m_inline[InlineCapacity * sizeof(NodeListEntry)];
 };
 
 } // namespace xsdmill

@@ -261,8 +261,8 @@ TXMLNode::~TXMLNode()
         if (children->Owner() == this)
             children->OwnerGone();
         for (size_t i = 0, count = children->Size(); i < count; ++i) {
-            TXMLNode* child = children->NodeAt(i);
-            if (child->m_parent == this)
+            TXMLNode* child = children->MadeNodeAt(i);
+            if (child && child->m_parent == this)
                 child->m_parent = nullptr;
         }
     }
@@ -339,8 +339,8 @@ void TXMLNode::ReleaseList(NodeListSlot& slot, Ref<TXMLNodeList> replacement)
     if (listSurvives && former->Owner() == this)
         former->HoldOwner();
     for (size_t i = 0, count = former->Size(); i < count; ++i) {
-        TXMLNode* child = former->NodeAt(i);
-        if (child->m_parent == this && (listSurvives || child->m_refCount > 1))
+        TXMLNode* child = former->MadeNodeAt(i);
+        if (child && child->m_parent == this && (listSurvives || child->m_refCount > 1))
             child->HoldParent();
     }
 }
@@ -358,7 +358,7 @@ void TXMLNode::ListInserted(TXMLNodeList* list, TXMLNode* item)
             ReplaceAttributeList(keep);
         list->DropOwnerHold();
     }
-    if (item->m_parent == this && list == m_childList.Kept() && item->m_holdsParent) {
+    if (item && item->m_parent == this && list == m_childList.Kept() && item->m_holdsParent) {
         item->m_holdsParent = false;
         Release();
     }
@@ -371,8 +371,8 @@ void TXMLNode::ChildListWalkedPast(TXMLNodeList* list)
     bool noneKept = true;
     for (size_t i = 0, count = list->Size(); i < count; ++i) {
         // Most items let go of their lists when the walk let go of them.
-        TXMLNode* item = list->NodeAt(i);
-        if (item->m_childList.Kept() || item->m_attributeList.Kept())
+        TXMLNode* item = list->MadeNodeAt(i);
+        if (item && (item->m_childList.Kept() || item->m_attributeList.Kept()))
             noneKept &= item->DropListsNobodyHolds();
     }
     if (noneKept)
@@ -384,7 +384,10 @@ bool TXMLNode::IsDisposableCache(TXMLNodeList& list)
     if (list.RefCount() != 1 || list.BatchDepth() != 0)
         return false;
     for (size_t i = 0, count = list.Size(); i < count; ++i) {
-        TXMLNode* item = list.NodeAt(i);
+        TXMLNode* item = list.MadeNodeAt(i);
+        // A text the list holds alone carries nothing.
+        if (!item)
+            continue;
         // The cheap tests first, together without a branch each, as most items pass them all.
         int carries = static_cast<int>(item->m_childList.Holds()) | item->m_attributeList.Holds() | item->m_readOnly | item->m_isDocumentElement | item->m_holdsParent;
         if (item->m_extras || carries)
@@ -525,13 +528,29 @@ bool TXMLNode::TakesFormattingNodesAlone() const
     return true;
 }
 
-void TXMLNode::FormattingNodeInserting(TXMLNodeList* list, int index, TXMLNode& text)
+Ref<IDOMNode> TXMLNode::FormattingTextInserting(TXMLNodeList* list, int index, const WideString& text)
 {
     NotifyNodeChange(ncChildInserted, true);
-    if (list->BatchDepth() == 0) {
-        InsertChildIntoDOM(list, index, text.DOMNode());
-        text.AttachToParent(this);
-    }
+    // Made by this node's own DOM document, which stays right for nodes held beyond a reload.
+    if (static_cast<size_t>(index) >= list->Size())
+        return m_domNode->AppendNewText(text);
+    Ref<IDOMNode> made(m_domNode->OwnerDocument()->CreateTextNode(text));
+    m_domNode->InsertBefore(made, list->DOMNodeAt(static_cast<size_t>(index)));
+    return made;
+}
+
+Ref<TXMLNode> TXMLNode::ObjectForListedText(const TXMLNodeList& list, IDOMNode* text)
+{
+    auto* document = DocumentObject();
+    NodeAllocationScope scope(document ? document->NodeArena() : nullptr);
+    // As the text was taken in: a child of this node, held by the list, and holding this node
+    // only when the list is not the one this node keeps.
+    bool building = std::exchange(m_buildingChildren, true);
+    auto object = Ref<TXMLNode>::Adopt(new TXMLNode(*this, Ref<IDOMNode>(text)));
+    m_buildingChildren = building;
+    if (&list != m_childList.Kept())
+        object->HoldParent();
+    return object;
 }
 
 void TXMLNode::HostChildListChanged(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
@@ -1021,8 +1040,11 @@ void TXMLNode::DetachFromDocument()
         for (auto* list : { node->m_childList.Kept(), node->m_attributeList.Kept() }) {
             if (!list)
                 continue;
-            for (size_t i = 0, count = list->Size(); i < count; ++i)
-                pending.emplace_back(list->NodeAt(i));
+            for (size_t i = 0, count = list->Size(); i < count; ++i) {
+                // A text the list holds alone has no node object to detach.
+                if (TXMLNode* item = list->MadeNodeAt(i))
+                    pending.emplace_back(item);
+            }
         }
     }
 }

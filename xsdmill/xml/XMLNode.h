@@ -118,9 +118,14 @@ public:
     // node and its document: the node hears its child list as a plain node does, and no node
     // hosted on it hears a text's reports. The list then takes the text in without the two
     // reports (TXMLNodeList::InsertFormattingNode), and this node is told as the reports
-    // would have told it: FormattingNodeInserting before, NotifyNodeChange after.
+    // would have told it: FormattingTextInserting before, NotifyNodeChange after.
     bool TakesFormattingNodesAlone() const;
-    void FormattingNodeInserting(TXMLNodeList* list, int index, TXMLNode& text);
+    // Tells the document, refuses when read-only, then puts a new DOM text of `text` into the
+    // DOM where the list is to hold it at `index`, and answers it.
+    Ref<IDOMNode> FormattingTextInserting(TXMLNodeList* list, int index, const WideString& text);
+    // The node object of a text that `list`, a child list of this node, holds alone: made
+    // when somebody asks the list for it.
+    Ref<TXMLNode> ObjectForListedText(const TXMLNodeList& list, IDOMNode* text);
     void AttributeListChanged(IXMLNodeList* list, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName);
     // Tells the document first, then refuses the change of a read-only node in the before phase.
     virtual void NotifyNodeChange(TNodeChange change, bool before);
@@ -133,7 +138,7 @@ public:
     // Told by a list of this node after it took `item` in. A list that ChildList or
     // AttributeList answered without keeping it (an empty list of a plain node) becomes the
     // cache here when there is none yet; a child in the kept child list no longer holds this
-    // node.
+    // node. `item` is null for a text the list holds alone.
     void ListInserted(TXMLNodeList* list, TXMLNode* item);
     // Told by a list answered without being kept when it goes.
     void UnkeptListGone(TXMLNodeList* list);

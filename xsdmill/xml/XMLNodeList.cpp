@@ -110,10 +110,35 @@ void TXMLNodeList::MarkUnkept()
 
 IXMLNode* TXMLNodeList::ItemAt(size_t index) const
 {
-    return m_items[m_head + index].get();
+    return NodeAt(index);
 }
 
-void TXMLNodeList::InsertItem(size_t index, Ref<TXMLNode> node)
+IDOMNode* TXMLNodeList::DOMNodeAt(size_t index) const
+{
+    const NodeListEntry& entry = m_items[m_head + index];
+    if (IDOMNode* text = entry.TextAlone())
+        return text;
+    return entry.Object()->DOMNode();
+}
+
+TXMLNode* TXMLNodeList::MakeTextObject(size_t slot) const
+{
+    NodeListEntry& entry = m_items[slot];
+    Ref<TXMLNode> object = m_owner->ObjectForListedText(*this, entry.TextAlone());
+    TXMLNode* made = object.get();
+    entry = NodeListEntry(std::move(object));
+    return made;
+}
+
+void TXMLNodeList::MakeTextObjects()
+{
+    for (size_t i = m_head; i < m_items.Size(); ++i) {
+        if (m_items[i].TextAlone())
+            MakeTextObject(i);
+    }
+}
+
+void TXMLNodeList::InsertItem(size_t index, NodeListEntry node)
 {
     if (index == 0 && m_head > 0) {
         m_items[--m_head] = std::move(node);
@@ -259,7 +284,7 @@ int TXMLNodeList::PositionOf(IXMLNode* node)
     if (!object)
         return -1;
     for (size_t i = 0; i < Size(); ++i) {
-        if (NodeAt(i) == object)
+        if (MadeNodeAt(i) == object)
             return static_cast<int>(i);
     }
     return -1;
@@ -273,9 +298,13 @@ int TXMLNodeList::PositionOf(const WideString& name)
 int TXMLNodeList::PositionOf(const WideString& name, const WideString& namespaceURI)
 {
     for (size_t i = 0; i < Size(); ++i) {
-        auto dom = ItemAt(i)->UnderlyingNode();
-        if (NodeMatchesName(dom.get(), name, namespaceURI))
+        if (TXMLNode* object = MadeNodeAt(i)) {
+            auto dom = object->UnderlyingNode();
+            if (NodeMatchesName(dom.get(), name, namespaceURI))
+                return static_cast<int>(i);
+        } else if (NodeMatchesName(DOMNodeAt(i), name, namespaceURI)) {
             return static_cast<int>(i);
+        }
     }
     return -1;
 }
@@ -329,18 +358,28 @@ int TXMLNodeList::InsertReported(int index, IXMLNode* node)
     return position;
 }
 
-int TXMLNodeList::InsertFormattingNode(int index, Ref<TXMLNode> text)
+int TXMLNodeList::InsertFormattingNode(int index, bool lineBreak, int indents)
 {
     auto* owner = m_owner;
     if (!owner->TakesFormattingNodesAlone())
-        return InsertReported(index, text.get());
+        return InsertReported(index, NewFormattingNode(lineBreak, indents).get());
     if (index < -1 || index > Count())
         throw EListError(index);
-    // What the two reports would do where nobody else hears them.
-    owner->FormattingNodeInserting(this, index, *text);
     int position = index == -1 ? Count() : index;
-    InsertItem(static_cast<size_t>(position), text);
-    owner->ListInserted(this, text.get());
+    // What the two reports would do where nobody else hears them. Outside a batch the text
+    // goes into the DOM at once, and into the list alone: its node object is made when
+    // somebody asks the list for it. A batch leaves the DOM as it is, so the list keeps the
+    // node object it would have had.
+    if (m_batchDepth == 0) {
+        auto text = owner->FormattingTextInserting(this, position, owner->DocumentObject()->FormattingText(lineBreak, indents));
+        InsertItem(static_cast<size_t>(position), NodeListEntry::TextAlone(std::move(text)));
+        owner->ListInserted(this, nullptr);
+    } else {
+        auto text = NewFormattingNode(lineBreak, indents);
+        owner->NotifyNodeChange(ncChildInserted, true);
+        InsertItem(static_cast<size_t>(position), text);
+        owner->ListInserted(this, text.get());
+    }
     owner->NotifyNodeChange(ncChildInserted, false);
     return position;
 }
@@ -385,11 +424,11 @@ int TXMLNodeList::InsertAt(int index, IXMLNode* node)
     Ref<IXMLNode> item(node);
     int parentDepth = owner->ParentObject()->Depth();
     if (Count() == 0)
-        InsertFormattingNode(-1, NewFormattingNode(true, parentDepth));
+        InsertFormattingNode(-1, true, parentDepth);
     if (index == -1)
-        InsertFormattingNode(-1, NewFormattingNode(false, 1));
+        InsertFormattingNode(-1, false, 1);
     int position = InsertReported(index, item);
-    InsertFormattingNode(position + 1, NewFormattingNode(true, index == -1 ? parentDepth : owner->Depth()));
+    InsertFormattingNode(position + 1, true, index == -1 ? parentDepth : owner->Depth());
     return position;
 }
 

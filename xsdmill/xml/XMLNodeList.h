@@ -88,7 +88,18 @@ public:
     void Reserve(size_t count) { m_items.Reserve(count); }
 
     size_t Size() const { return m_items.Size() - m_head; }
-    TXMLNode* NodeAt(size_t index) const { return m_items[m_head + index].get(); }
+    // The node object of an item, made now for a text the list held alone.
+    TXMLNode* NodeAt(size_t index) const
+    {
+        const NodeListEntry& entry = m_items[m_head + index];
+        TXMLNode* object = entry.Object();
+        return object ? object : MakeTextObject(m_head + index);
+    }
+    // The node object of an item if it has one: a text the list holds alone has none, and
+    // nothing but the list and the DOM knows of it.
+    TXMLNode* MadeNodeAt(size_t index) const { return m_items[m_head + index].Object(); }
+    // The DOM node of an item, without making its node object.
+    IDOMNode* DOMNodeAt(size_t index) const;
 
     // The owner's side of the owner link (see the class comment).
     void HoldOwner();
@@ -96,9 +107,11 @@ public:
     // A list that only its owner holds goes with it: nobody asks for its namespace then.
     void OwnerGone()
     {
-        if (RefCount() > 1)
+        if (RefCount() > 1) {
             ReadOwnerNamespace();
-        else
+            // Whoever asks for a text's node object later has no owner to make it for.
+            MakeTextObjects();
+        } else
             m_ownerNamespaceUnread = false;
         m_owner = nullptr;
     }
@@ -115,7 +128,9 @@ public:
 private:
     IXMLNode* ItemAt(size_t index) const;
     void ReadOwnerNamespace() const;
-    void InsertItem(size_t index, Ref<TXMLNode> node);
+    void InsertItem(size_t index, NodeListEntry node);
+    TXMLNode* MakeTextObject(size_t slot) const;
+    void MakeTextObjects();
     void EraseItem(size_t index);
 
     void Report(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName);
@@ -123,13 +138,14 @@ private:
     int InsertReported(int index, IXMLNode* node);
     // The protocol for a formatting text, which no collection takes as an item: without the
     // reports when only the owner and its document hear of it.
-    int InsertFormattingNode(int index, Ref<TXMLNode> text);
+    int InsertFormattingNode(int index, bool lineBreak, int indents);
     bool ShouldIndent(IXMLNode* node);
     Ref<TXMLNode> NewFormattingNode(bool lineBreak, int indents);
 
     // Items before m_head are empty slots left by removals at the front, so that emptying a
-    // list from its front stays linear.
-    NodeListItems m_items;
+    // list from its front stays linear. A text's node object, made when first asked for,
+    // replaces the text in its entry: the list's items stay what they were.
+    mutable NodeListItems m_items;
     uint32_t m_head { 0 };
     int m_batchDepth { 0 };
     TXMLNode* m_owner;

@@ -65,6 +65,7 @@ inline CompactText::Block* CompactText::Block::Allocate(size_t length, bool is8B
     block->length = static_cast<uint32_t>(length);
     block->is8Bit = is8Bit;
     block->inArena = arena != nullptr;
+    block->shared = false;
     return block;
 }
 
@@ -86,8 +87,10 @@ void CompactText::FreeFromHeap()
 void CompactText::Release(NodeArena& arena)
 {
     if (Block* block = BlockOrNull(); block && block->inArena) {
-        arena.Deallocate(block, block->Size());
+        if (!block->shared)
+            arena.Deallocate(block, block->Size());
         m_word = 0;
+        return;
     }
     Clear();
 }
@@ -106,6 +109,7 @@ void CompactText::AssignFrom(const CompactText& other)
         throw std::bad_alloc();
     std::memcpy(block, source, size);
     block->inArena = false;
+    block->shared = false;
     SetBlock(block);
 }
 
@@ -121,6 +125,15 @@ CompactText CompactText::CopyOf(const CompactText& text, NodeArena& arena)
     std::memcpy(block + 1, source + 1, block->Size() - sizeof(Block));
     copy.SetBlock(block);
     return copy;
+}
+
+CompactText CompactText::MakeShared(WideStringView text, NodeArena& arena)
+{
+    CompactText result;
+    result.Store(text, &arena);
+    if (Block* block = result.BlockOrNull())
+        block->shared = true;
+    return result;
 }
 
 void CompactText::Assign(WideStringView text)

@@ -56,6 +56,16 @@ public:
         return result;
     }
     static CompactText CopyOf(const CompactText& text, NodeArena& arena);
+    // A text in `arena` that texts made from it by Share use too: the block is never given
+    // back on its own, and goes with the arena.
+    static CompactText MakeShared(WideStringView text, NodeArena& arena);
+    // Another text with the characters of this one, which MakeShared made: no copy.
+    CompactText Share() const
+    {
+        CompactText shared;
+        shared.m_word = m_word;
+        return shared;
+    }
 
     void Assign(WideStringView text);
     void Assign(WideStringView text, NodeArena& arena);
@@ -105,6 +115,8 @@ private:
         uint32_t length;
         bool is8Bit;
         bool inArena;
+        // Used by several texts, in an arena (MakeShared).
+        bool shared;
         // The characters follow the header.
         uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(this + 1); }
         char16_t* Units() { return reinterpret_cast<char16_t*>(this + 1); }

@@ -10,6 +10,8 @@
 #include "xsdmill/xml/dom/Serializer.h"
 #include "xsdmill/xml/idom/DOMVendor.h"
 
+#include <cstring>
+
 namespace xsdmill::dom {
 
 Document::Document()
@@ -117,6 +119,7 @@ void Document::RemoveAllChildren()
 
 void Document::RenewArena()
 {
+    m_sharedTexts.clear();
     if (m_nodeReferences > 0)
         m_borrowedArenas.push_back(m_arena);
     m_arena = MakeRef<NodeArena>();
@@ -228,6 +231,21 @@ Ref<IDOMDocumentFragment> Document::CreateDocumentFragment()
 Ref<IDOMText> Document::CreateTextNode(const WideString& data)
 {
     return Ref<IDOMText>(MakeNode<TextNode>(*this, CompactText(data, Arena())));
+}
+
+CompactText Document::SharedText(const WideString& data)
+{
+    // A document shares few texts (one per depth of indentation): a short search finds them.
+    constexpr size_t MostShared = 64;
+    for (auto& [text, shared] : m_sharedTexts) {
+        // Most differ in length; the rest are compared as bytes.
+        if (text.size() == data.size() && std::memcmp(text.data(), data.data(), data.size() * sizeof(char16_t)) == 0)
+            return shared.Share();
+    }
+    if (m_sharedTexts.size() == MostShared)
+        return CompactText(data, Arena());
+    m_sharedTexts.emplace_back(data, CompactText::MakeShared(data, Arena()));
+    return m_sharedTexts.back().second.Share();
 }
 
 Ref<IDOMComment> Document::CreateComment(const WideString& data)

@@ -106,6 +106,9 @@ public:
     // Engine internals.
     NameTable& Names() { return m_names; }
     NodeArena& Arena() { return *m_arena; }
+    // The characters of a text made often (the white space between elements), shared by
+    // every text of this document made with it since the arena was last renewed.
+    CompactText SharedText(const WideString& data);
     // The rare data of the document's nodes that have any. Attaching makes room first, so
     // that a failure leaves nothing half done; null attaches only that room.
     NodeRareData* RareDataOf(const Node& node) const { return m_rareData.find(&node)->second; }
@@ -149,6 +152,8 @@ private:
     std::unordered_map<const Node*, NodeRareData*> m_rareData;
     // Arenas of other documents whose nodes moved here.
     std::vector<Ref<NodeArena>> m_borrowedArenas;
+    // Gone before the arenas: the arena hands out memory given back from the borrowed ones too.
+    std::vector<std::pair<WideString, CompactText>> m_sharedTexts;
     int m_nodeReferences { 0 };
     AttributeMap* m_liveAttributeMaps { nullptr };
     bool m_async { false };

@@ -355,6 +355,22 @@ Ref<IDOMNode> Node::AppendChild(IDOMNode* newChild)
     return result;
 }
 
+Ref<IDOMNode> Node::AppendNewText(const WideString& data)
+{
+    // An element takes any text, and a fresh one is in no tree and of this document: nothing
+    // is checked. Other nodes refuse texts, or some of them.
+    Document& document = OwnerDocumentRef();
+    if (m_kind != ELEMENT_NODE) {
+        Ref<IDOMNode> text(document.CreateTextNode(data));
+        AppendChild(text);
+        return text;
+    }
+    TextNode* text = MakeNode<TextNode>(document, document.SharedText(data));
+    Ref<IDOMNode> result(static_cast<IDOMNode*>(text));
+    LinkChild(text, nullptr);
+    return result;
+}
+
 Ref<IDOMNode> Node::ReplaceChild(IDOMNode* newChild, IDOMNode* oldChild)
 {
     Node* node = ToNode(newChild);

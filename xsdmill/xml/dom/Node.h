@@ -91,6 +91,7 @@ public:
     void Normalize() final;
     bool Supports(const WideString& feature, const WideString& version) final;
     bool HasAttributes() override { return false; }
+    Ref<IDOMNode> AppendNewText(const WideString& data) final;
 
     // IDOMNodeExtension
     WideString Text() override;

@@ -68,6 +68,10 @@ public:
     // making the map. Only elements, document types, entities, notations and processing
     // instructions are asked for maps; every other kind answers false.
     virtual bool HasAttributes() = 0;
+    // Appends a new text of `data` as the last child and answers it, as the owner document's
+    // CreateTextNode and AppendChild would together: an engine may skip what a fresh text
+    // never needs, and share the characters of texts it is given often.
+    virtual Ref<IDOMNode> AppendNewText(const WideString& data);
 };
 
 class IDOMNodeExtension : public virtual IDOMNode {
@@ -259,5 +263,16 @@ public:
     virtual void SetResolveExternals(bool value) = 0;
     virtual void SetValidate(bool value) = 0;
 };
+
+inline Ref<IDOMNode> IDOMNode::AppendNewText(const WideString& data)
+{
+    // A document is its own owner, though it answers none.
+    Ref<IDOMDocument> document = OwnerDocument();
+    if (!document)
+        document = Query<IDOMDocument>(this);
+    Ref<IDOMNode> text(document->CreateTextNode(data));
+    AppendChild(text);
+    return text;
+}
 
 } // namespace xsdmill
