@@ -739,25 +739,28 @@ const NodeClass* TXMLDocument::ClassForNode(IDOMNode*)
     return nullptr;
 }
 
+void TXMLDocument::SetNodeIndentStr(const WideString& indent)
+{
+    if (indent == m_nodeIndentStr)
+        return;
+    m_nodeIndentStr = indent;
+    for (auto& texts : m_formattingTexts)
+        texts.clear();
+}
+
 const WideString& TXMLDocument::FormattingText(bool lineBreak, int indents)
 {
     // Every element an indenting list takes in brings two formatting nodes; a tree is rarely
     // deeper than this, and deeper texts are made each time.
     constexpr size_t KeptDepths = 64;
-    // Compared as kept: NodeIndentStr would copy it for every formatting node.
-    if (m_nodeIndentStr != m_formattingIndent) {
-        m_formattingIndent = m_nodeIndentStr;
-        for (auto& texts : m_formattingTexts)
-            texts.clear();
-    }
     size_t depth = indents > 0 ? static_cast<size_t>(indents) : 0;
     auto make = [&](WideString& text) {
         text.clear();
-        text.reserve((lineBreak ? 2 : 0) + m_formattingIndent.size() * depth);
+        text.reserve((lineBreak ? 2 : 0) + m_nodeIndentStr.size() * depth);
         if (lineBreak)
             text = u"\r\n";
         for (size_t i = 0; i < depth; ++i)
-            text += m_formattingIndent;
+            text += m_nodeIndentStr;
     };
     if (depth >= KeptDepths) {
         make(m_deepFormattingText);

@@ -65,7 +65,7 @@ public:
     void SetUnderlyingDocument(IDOMDocument* document) override;
     void SetPrologEncoding(const Variant& encoding) override;
     void SetFileName(const WideString& fileName) override;
-    void SetNodeIndentStr(const WideString& indent) override { m_nodeIndentStr = indent; }
+    void SetNodeIndentStr(const WideString& indent) override;
     void SetOptions(TXMLDocOptions options) override { m_options = options; }
     void SetParseOptions(TParseOptions options) override { m_parseOptions = options; }
     void SetPrologStandalone(const WideString& standalone) override;
@@ -155,8 +155,7 @@ private:
     WideString m_fileName;
     TDOMVendor* m_vendor { nullptr };
     WideString m_nodeIndentStr;
-    // FormattingText's texts by depth, without and with a line break, for m_formattingIndent.
-    WideString m_formattingIndent;
+    // FormattingText's texts by depth, without and with a line break, for m_nodeIndentStr.
     std::vector<WideString> m_formattingTexts[2];
     WideString m_deepFormattingText;
     TXMLDocOptions m_options;

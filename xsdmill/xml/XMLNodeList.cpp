@@ -140,6 +140,11 @@ void TXMLNodeList::MakeTextObjects()
 
 void TXMLNodeList::InsertItem(size_t index, NodeListEntry node)
 {
+    // Most insertions append.
+    if (m_head + index == m_items.Size()) {
+        m_items.PushBack(std::move(node));
+        return;
+    }
     if (index == 0 && m_head > 0) {
         m_items[--m_head] = std::move(node);
         return;
@@ -373,7 +378,9 @@ int TXMLNodeList::InsertFormattingNode(int index, bool lineBreak, int indents)
     if (m_batchDepth == 0) {
         auto text = owner->FormattingTextInserting(this, position, owner->DocumentObject()->FormattingText(lineBreak, indents));
         InsertItem(static_cast<size_t>(position), NodeListEntry::TextAlone(std::move(text)));
-        owner->ListInserted(this, nullptr);
+        // A list answered without being kept becomes the owner's; a text alone holds nothing.
+        if (m_unkept)
+            owner->ListInserted(this, nullptr);
     } else {
         auto text = NewFormattingNode(lineBreak, indents);
         owner->NotifyNodeChange(ncChildInserted, true);
