@@ -9,6 +9,12 @@
 
 namespace xsdmill {
 
+// Used here alone, and as cheap as NodeAt.
+inline IXMLNode* TXMLNodeList::ItemAt(size_t index) const
+{
+    return NodeAt(index);
+}
+
 TXMLNodeList::TXMLNodeList(TXMLNode* owner, Role role, WideString defaultNamespace)
     : m_owner(owner)
     , m_defaultNamespace(defaultNamespace.empty() ? nullptr : std::make_unique<const WideString>(std::move(defaultNamespace)))
@@ -106,11 +112,6 @@ void TXMLNodeList::MarkUnkept()
 {
     m_unkept = true;
     HoldOwner();
-}
-
-IXMLNode* TXMLNodeList::ItemAt(size_t index) const
-{
-    return NodeAt(index);
 }
 
 IDOMNode* TXMLNodeList::DOMNodeAt(size_t index) const
