@@ -291,6 +291,25 @@ TEST_F(DOMContract, AChildListFollowsTheTree)
     EXPECT_FALSE(children->Item(-1));
 }
 
+TEST_F(DOMContract, AppendNewTextAppendsAFreshTextAsTheLastChild)
+{
+    auto root = BuildRoot();
+    auto children = root->ChildNodes();
+    auto text = root->AppendNewText(u"  ");
+    EXPECT_EQ(text->NodeType(), TEXT_NODE);
+    EXPECT_EQ(U8(text->NodeValue()), "  ");
+    // Apart, as some DOMs merge adjacent texts.
+    root->AppendChild(document->CreateElement(u"after"));
+    root->AppendNewText(u"  ");
+    EXPECT_EQ(children->Length(), 6);
+    EXPECT_EQ(U8(children->Item(3)->NodeValue()), "  ");
+    EXPECT_EQ(U8(root->LastChild()->NodeValue()), "  ");
+    // Each is a text of its own.
+    Query<IDOMCharacterData>(text)->AppendData(u"!");
+    EXPECT_EQ(U8(children->Item(3)->NodeValue()), "  !");
+    EXPECT_EQ(U8(root->LastChild()->NodeValue()), "  ");
+}
+
 TEST_F(DOMContract, NodesWithoutAttributesAnswerNoMap)
 {
     EXPECT_TRUE(document->CreateElement(u"e")->Attributes());
