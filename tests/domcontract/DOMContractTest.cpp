@@ -330,6 +330,55 @@ TEST_F(DOMContract, HasAttributesAnswersWhatTheMapCounts)
     EXPECT_FALSE(element->HasAttributes());
 }
 
+// PrefixView and NodeValueEquals answer what Prefix and NodeValue would, read in place: for the
+// kinds that keep a value and those that have none, values kept one byte a character or two,
+// short and long, and after the value changed.
+TEST_F(DOMContract, ViewsAnswerAsTheCopies)
+{
+    auto parsed = Parse(u"<p:r xmlns:p='urn:Example:P' a='short' b='caf\u00e9' c='\u0416\u0416' d='a value well past a few characters'>t<!--c--><?pi data?></p:r>");
+    auto root = Query<IDOMElement>(parsed->DocumentElement());
+    auto attribute = [&](const char16_t* name) { return Ref<IDOMNode>(root->GetAttributeNode(name)); };
+    struct Case {
+        const char* name;
+        Ref<IDOMNode> node;
+    } cases[] = {
+        { "a prefixed element", root },
+        { "a declaration", attribute(u"xmlns:p") },
+        { "a short value", attribute(u"a") },
+        { "a Latin-1 value", attribute(u"b") },
+        { "a value beyond Latin-1", attribute(u"c") },
+        { "a long value", attribute(u"d") },
+        { "a text", root->ChildNodes()->Item(0) },
+        { "a comment", root->ChildNodes()->Item(1) },
+        { "a processing instruction", root->ChildNodes()->Item(2) },
+        { "the document", parsed },
+    };
+    for (auto& viewCase : cases) {
+        SCOPED_TRACE(viewCase.name);
+        ASSERT_TRUE(viewCase.node);
+        IDOMNode* node = viewCase.node.get();
+        EXPECT_EQ(WideString(node->PrefixView()), node->Prefix());
+        WideString value = node->NodeValue();
+        EXPECT_TRUE(node->NodeValueEquals(value, false));
+        EXPECT_TRUE(node->NodeValueEquals(value, true));
+        EXPECT_FALSE(node->NodeValueEquals(value + u"x", true));
+        if (!value.empty()) {
+            EXPECT_FALSE(node->NodeValueEquals(value.substr(1), false));
+        }
+    }
+    // Only ASCII letters match regardless of case.
+    auto declaration = attribute(u"xmlns:p");
+    EXPECT_TRUE(declaration->NodeValueEquals(u"URN:example:p", true));
+    EXPECT_FALSE(declaration->NodeValueEquals(u"URN:example:p", false));
+    EXPECT_FALSE(attribute(u"b")->NodeValueEquals(u"CAF\u00c9", true));
+    EXPECT_TRUE(attribute(u"b")->NodeValueEquals(u"CAF\u00e9", true));
+    EXPECT_FALSE(attribute(u"c")->NodeValueEquals(u"\u0436\u0436", true));
+    auto written = Query<IDOMAttr>(attribute(u"a"));
+    written->SetValue(u"Another Value");
+    EXPECT_TRUE(written->NodeValueEquals(u"another value", true));
+    EXPECT_FALSE(written->NodeValueEquals(u"short", false));
+}
+
 // Node arguments.
 
 TEST_F(DOMContract, EmptyNodeArgumentsFail)

@@ -892,9 +892,10 @@ Ref<IXMLNode> TXMLNode::LookupNamespaceDeclaration(const WideString& namespaceUR
         for (size_t i = 0, count = list->Size(); i < count; ++i) {
             TXMLNode* attribute = list->NodeAt(i);
             IDOMNode* dom = attribute->DOMNode();
-            // Measured at compile time: most prefixes differ from it in length.
+            // Read in place: most prefixes differ from it in length, and the one declaration
+            // found is compared without its value copied.
             static constexpr WideStringView xmlns = u"xmlns";
-            if (WideStringView(dom->Prefix()) == xmlns && SameNamespaceText(dom->NodeValue(), namespaceURI))
+            if (dom->PrefixView() == xmlns && dom->NodeValueEquals(namespaceURI, true))
                 return Ref<IXMLNode>(attribute);
         }
     }
@@ -1493,6 +1494,12 @@ void TXMLNode::ReplaceAttributeList(Ref<TXMLNodeList> list)
 {
     if (Host())
         return;
+    // Every attribute write drops the list, and most elements never had one built: nothing
+    // to release, and the hosted nodes keep none of their own.
+    if (!list && !m_attributeList.Holds()) {
+        m_standInSeenEmpty = false;
+        return;
+    }
     if (list)
         NoteListKept();
     ReleaseList(m_attributeList, list);

@@ -31,6 +31,8 @@ public:
     Ref<IDOMNode> NextSibling() override { return nullptr; }
     WideString NamespaceURI() override { return m_name->namespaceURI; }
     WideString Prefix() override { return m_name->prefix; }
+    WideStringView PrefixView() override { return m_name->prefix; }
+    bool NodeValueEquals(WideStringView text, bool ignoringAsciiCase) override { return ValueText().Equals(text, ignoringAsciiCase); }
     WideString LocalName() override { return m_name->localName; }
     WideString Text() override { return Value(); }
     void SetText(const WideString& text) override { SetValue(text); }

@@ -216,8 +216,12 @@ Ref<IDOMElement> Document::CreateElement(const WideString& tagName)
 
 Ref<IDOMElement> Document::CreateElementNS(const WideString& namespaceURI, const WideString& qualifiedName)
 {
-    CheckQualifiedName(namespaceURI, qualifiedName, false);
-    return Ref<IDOMElement>(MakeNode<Element>(*this, m_names.Intern(qualifiedName, namespaceURI)));
+    const QualifiedName* name = m_names.Intern(qualifiedName, namespaceURI);
+    if (!name->Passed(QualifiedName::CheckedForElement)) {
+        CheckQualifiedName(namespaceURI, qualifiedName, false);
+        name->NotePassed(QualifiedName::CheckedForElement);
+    }
+    return Ref<IDOMElement>(MakeNode<Element>(*this, name));
 }
 
 Ref<IDOMDocumentFragment> Document::CreateDocumentFragment()

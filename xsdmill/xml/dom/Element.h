@@ -14,6 +14,7 @@ public:
     static Element* Make(Document& document, const QualifiedName* name);
     WideString NamespaceURI() override { return m_name->namespaceURI; }
     WideString Prefix() override { return m_name->prefix; }
+    WideStringView PrefixView() override { return m_name->prefix; }
     WideString LocalName() override { return m_name->localName; }
     bool AcceptsChild(DOMNodeType kind) const override { return IsContentKind(kind); }
     Node* CloneShallowInto(Document& target) override;

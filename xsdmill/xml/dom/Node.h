@@ -91,6 +91,8 @@ public:
     void Normalize() final;
     bool Supports(const WideString& feature, const WideString& version) final;
     bool HasAttributes() override { return false; }
+    WideStringView PrefixView() override { return {}; }
+    bool NodeValueEquals(WideStringView text, bool ignoringAsciiCase) override;
 
     // IDOMNodeExtension
     WideString Text() override;

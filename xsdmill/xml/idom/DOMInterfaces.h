@@ -68,6 +68,12 @@ public:
     // making the map. Only elements, document types, entities, notations and processing
     // instructions are asked for maps; every other kind answers false.
     virtual bool HasAttributes() = 0;
+    // The prefix read in place, without the copy Prefix makes; valid while the node lives and
+    // stays in its document (a node's name does not change there).
+    virtual WideStringView PrefixView() = 0;
+    // Whether NodeValue would answer `text`, compared where the value is kept; with
+    // `ignoringAsciiCase` ASCII letters match whatever their case, as namespace names do.
+    virtual bool NodeValueEquals(WideStringView text, bool ignoringAsciiCase) = 0;
 };
 
 class IDOMNodeExtension : public virtual IDOMNode {

@@ -264,6 +264,19 @@ void TMSDOMNode::Normalize()
     NotSupported(u"normalize");
 }
 
+WideStringView TMSDOMNode::PrefixView()
+{
+    if (!m_prefix)
+        m_prefix = Prefix();
+    return *m_prefix;
+}
+
+bool TMSDOMNode::NodeValueEquals(WideStringView text, bool ignoringAsciiCase)
+{
+    WideString value = NodeValue();
+    return ignoringAsciiCase ? EqualsIgnoringAsciiCase(value, text) : WideStringView(value) == text;
+}
+
 bool TMSDOMNode::HasAttributes()
 {
     // Counted through the adapter's map, which answers an element's namespace declarations

@@ -9,6 +9,8 @@
 
 #include "xsdmill/base/Interface.h"
 
+#include <optional>
+
 namespace xsdmill {
 
 // The base of every adapter object.
@@ -88,6 +90,8 @@ public:
     void Normalize() override;
     bool Supports(const WideString& feature, const WideString& version) override;
     bool HasAttributes() override;
+    WideStringView PrefixView() override;
+    bool NodeValueEquals(WideStringView text, bool ignoringAsciiCase) override;
 
     // IDOMNodeExtension
     WideString Text() override;
@@ -116,6 +120,8 @@ protected:
 
 private:
     ComRef<IXMLDOMNode> m_node;
+    // The prefix, read once for PrefixView: an MSXML node's name never changes.
+    std::optional<WideString> m_prefix;
     Ref<IDOMNodeList> m_childNodes;
     Ref<IDOMNamedNodeMap> m_attributes;
     Ref<IDOMDocument> m_ownerDocument;
