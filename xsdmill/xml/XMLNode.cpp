@@ -747,8 +747,28 @@ WideString TXMLNode::Markup()
     return NodeExtensionOf(m_domNode)->Xml();
 }
 
+void TXMLNode::SetAttributeText(WideStringView name, WideStringView value)
+{
+    if (Kind() != TNodeKind::Element) {
+        SetAttributeValue(WideString(name), Variant(value));
+        return;
+    }
+    NotifyNodeChange(ncAttributeWritten, true);
+    // As in SetAttributeValue, the list goes before the DOM changes.
+    ListOwner().ReplaceAttributeList(nullptr);
+    auto* element = CachedDynamicCast<IDOMElement>(m_domNode.get());
+    if (!element)
+        throw EXMLDocError(XMLMessages::AttributesNotSupported);
+    element->SetAttribute(name, value);
+    NotifyNodeChange(ncAttributeWritten, false);
+}
+
 void TXMLNode::SetAttributeValue(const WideString& name, const Variant& value)
 {
+    if (auto* text = value.HeldText(); text && Kind() == TNodeKind::Element) {
+        SetAttributeText(name, *text);
+        return;
+    }
     TNodeChange change = value.IsNull() ? ncAttributeDeleted : ncAttributeWritten;
     NotifyNodeChange(change, true);
     // The cached list goes before the DOM changes, so that no object of this layer holds an
@@ -769,8 +789,6 @@ void TXMLNode::SetAttributeValue(const WideString& name, const Variant& value)
         auto element = UnderlyingElement();
         if (value.IsNull())
             element->RemoveAttribute(name);
-        else if (auto* text = value.HeldText())
-            element->SetAttribute(name, *text);
         else
             element->SetAttribute(name, value.AsText());
     }

@@ -69,6 +69,9 @@ public:
     WideString ElementText() override;
     WideString Markup() override;
     void SetAttributeValue(const WideString& name, const Variant& value) override;
+    // SetAttributeValue with a text, for writers that hold the name and value in place: the
+    // same reports and the same refusals, without a variant or a copy of either.
+    void SetAttributeText(WideStringView name, WideStringView value);
     void SetChildElementValue(const Variant& indexOrName, const Variant& value) override;
     void SetValue(const Variant& value) override;
     void SetIsReadOnly(bool readOnly) override { m_readOnly = readOnly; }

@@ -37,7 +37,7 @@ WideString Element::GetAttribute(const WideString& name)
     return index < 0 ? WideString() : SlotAt(index).value.ToWide();
 }
 
-void Element::SetAttribute(const WideString& name, const WideString& value)
+void Element::SetAttribute(WideStringView name, WideStringView value)
 {
     int index = FindSlot(name);
     if (index >= 0) {

@@ -21,7 +21,7 @@ public:
 
     WideString TagName() final { return m_name->qualified; }
     WideString GetAttribute(const WideString& name) final;
-    void SetAttribute(const WideString& name, const WideString& value) final;
+    void SetAttribute(WideStringView name, WideStringView value) final;
     void RemoveAttribute(const WideString& name) final;
     Ref<IDOMAttr> GetAttributeNode(const WideString& name) final;
     Ref<IDOMAttr> SetAttributeNode(IDOMAttr* attribute) final;

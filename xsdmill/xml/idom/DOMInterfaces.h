@@ -146,7 +146,8 @@ class IDOMElement : public virtual IDOMNode {
 public:
     virtual WideString TagName() = 0;
     virtual WideString GetAttribute(const WideString& name) = 0;
-    virtual void SetAttribute(const WideString& name, const WideString& value) = 0;
+    // Read as views: a writer need not make texts of the name and value it has in place.
+    virtual void SetAttribute(WideStringView name, WideStringView value) = 0;
     virtual void RemoveAttribute(const WideString& name) = 0;
     virtual Ref<IDOMAttr> GetAttributeNode(const WideString& name) = 0;
     virtual Ref<IDOMAttr> SetAttributeNode(IDOMAttr* attribute) = 0;

@@ -213,7 +213,7 @@ public:
 
     WideString TagName() override;
     WideString GetAttribute(const WideString& name) override;
-    void SetAttribute(const WideString& name, const WideString& value) override;
+    void SetAttribute(WideStringView name, WideStringView value) override;
     void RemoveAttribute(const WideString& name) override;
     Ref<IDOMAttr> GetAttributeNode(const WideString& name) override;
     Ref<IDOMAttr> SetAttributeNode(IDOMAttr* attribute) override;
