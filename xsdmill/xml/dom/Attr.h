@@ -34,6 +34,7 @@ public:
     WideStringView PrefixView() override { return m_name->prefix; }
     bool NodeValueEquals(WideStringView text, bool ignoringAsciiCase) override { return ValueText().Equals(text, ignoringAsciiCase); }
     WideString LocalName() override { return m_name->localName; }
+    WideStringView LocalNameView() override { return m_name->localName; }
     WideString Text() override { return Value(); }
     void SetText(const WideString& text) override { SetValue(text); }
 
@@ -91,6 +92,7 @@ public:
     ~AttributeHolder() override;
     Ref<IDOMNamedNodeMap> Attributes() override;
     bool HasAttributes() final { return Header().count != 0; }
+    bool HasAttributeWithPrefix(WideStringView prefix) final;
     void ReleaseOwned(std::vector<Node*>& unreferenced) override;
     void CollectOwned(std::vector<Node*>& out) const override;
 

@@ -89,6 +89,7 @@ public:
     bool NodeValueEquals(WideStringView text, bool ignoringAsciiCase) override { return m_data.Equals(text, ignoringAsciiCase); }
     void SetNodeValue(const WideString& value) override { SetData(value); }
     WideString LocalName() override { return m_name->qualified; }
+    WideStringView LocalNameView() override { return m_name->qualified; }
     WideString Text() override { return m_data.ToWide(); }
     void SetText(const WideString& text) override { SetData(text); }
     WideString Target() final { return m_name->qualified; }

@@ -214,7 +214,7 @@ Ref<IDOMElement> Document::CreateElement(const WideString& tagName)
     return Ref<IDOMElement>(MakeNode<Element>(*this, m_names.Intern(tagName)));
 }
 
-Ref<IDOMElement> Document::CreateElementNS(const WideString& namespaceURI, const WideString& qualifiedName)
+Ref<IDOMElement> Document::CreateElementNS(WideStringView namespaceURI, WideStringView qualifiedName)
 {
     const QualifiedName* name = m_names.Intern(qualifiedName, namespaceURI);
     if (!name->Passed(QualifiedName::CheckedForElement)) {

@@ -16,6 +16,7 @@ public:
     WideString Prefix() override { return m_name->prefix; }
     WideStringView PrefixView() override { return m_name->prefix; }
     WideString LocalName() override { return m_name->localName; }
+    WideStringView LocalNameView() override { return m_name->localName; }
     bool AcceptsChild(DOMNodeType kind) const override { return IsContentKind(kind); }
     Node* CloneShallowInto(Document& target) override;
 

@@ -92,6 +92,8 @@ public:
     bool Supports(const WideString& feature, const WideString& version) final;
     bool HasAttributes() override { return false; }
     WideStringView PrefixView() override { return {}; }
+    WideStringView LocalNameView() override { return {}; }
+    bool HasAttributeWithPrefix(WideStringView) override { return false; }
     bool NodeValueEquals(WideStringView text, bool ignoringAsciiCase) override;
 
     // IDOMNodeExtension

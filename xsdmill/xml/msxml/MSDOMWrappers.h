@@ -91,6 +91,8 @@ public:
     bool Supports(const WideString& feature, const WideString& version) override;
     bool HasAttributes() override;
     WideStringView PrefixView() override;
+    WideStringView LocalNameView() override;
+    bool HasAttributeWithPrefix(WideStringView prefix) override;
     bool NodeValueEquals(WideStringView text, bool ignoringAsciiCase) override;
 
     // IDOMNodeExtension
@@ -120,8 +122,9 @@ protected:
 
 private:
     ComRef<IXMLDOMNode> m_node;
-    // The prefix, read once for PrefixView: an MSXML node's name never changes.
+    // The prefix and local name, read once for the views: an MSXML node's name never changes.
     std::optional<WideString> m_prefix;
+    std::optional<WideString> m_localName;
     Ref<IDOMNodeList> m_childNodes;
     Ref<IDOMNamedNodeMap> m_attributes;
     Ref<IDOMDocument> m_ownerDocument;
@@ -312,7 +315,7 @@ public:
     Ref<IDOMEntityReference> CreateEntityReference(const WideString& name) override;
     Ref<IDOMNodeList> GetElementsByTagName(const WideString& tagName) override;
     Ref<IDOMNode> ImportNode(IDOMNode* node, bool deep) override;
-    Ref<IDOMElement> CreateElementNS(const WideString& namespaceURI, const WideString& qualifiedName) override;
+    Ref<IDOMElement> CreateElementNS(WideStringView namespaceURI, WideStringView qualifiedName) override;
     Ref<IDOMAttr> CreateAttributeNS(const WideString& namespaceURI, const WideString& qualifiedName) override;
     Ref<IDOMNodeList> GetElementsByTagNameNS(const WideString& namespaceURI, const WideString& localName) override;
     Ref<IDOMElement> GetElementById(const WideString& elementId) override;
@@ -350,7 +353,7 @@ private:
     ComRef<IXMLDOMParseError> ParseErrorObject();
     bool LoadAnswer(HRESULT result, VARIANT_BOOL loaded, const char* member);
     bool HasParseError();
-    ComRef<IXMLDOMNode> CreateNamespacedNode(long type, const WideString& qualifiedName, const WideString& namespaceURI);
+    ComRef<IXMLDOMNode> CreateNamespacedNode(long type, WideStringView qualifiedName, WideStringView namespaceURI);
 
     ComRef<IXMLDOMDocument> m_document;
 };
