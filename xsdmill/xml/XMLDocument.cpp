@@ -94,11 +94,13 @@ TXMLDocument::~TXMLDocument()
     // Node objects that outlive the document no longer refer to it: severing the links
     // detaches them all at once, without walking the lists.
     SeverWeakLinks();
+    NodeObjectArena::BeginDocumentRelease(m_nodeArena);
     try {
         SetActive(false);
     } catch (...) {
         // A destructor cannot report an automatic save that failed.
     }
+    NodeObjectArena::EndDocumentRelease(m_nodeArena);
     if (m_owner) {
         auto& documents = m_owner->m_documents;
         documents.erase(std::remove(documents.begin(), documents.end(), this), documents.end());

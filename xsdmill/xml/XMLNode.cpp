@@ -574,7 +574,7 @@ void TXMLNode::Release()
         return;
     }
     // Held by its parent's kept list alone: whoever walked this node is done with it.
-    if (count == 1 && m_parent && !m_holdsParent && (m_childList.Kept() || m_attributeList.Kept()))
+    if (count == 1 && m_parent && !m_holdsParent && (m_childList.Kept() || m_attributeList.Kept()) && !NodeObjectArena::IsReleasingDocument(this))
         DropListsNobodyHolds();
 }
 

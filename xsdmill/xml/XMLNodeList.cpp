@@ -80,7 +80,7 @@ void TXMLNodeList::Release()
 {
     if (m_shared)
         return;
-    TXMLNode* walkedBy = RefCount() == 2 && m_itemsKeepLists && m_role == Role::Children ? m_owner : nullptr;
+    TXMLNode* walkedBy = RefCount() == 2 && m_itemsKeepLists && m_role == Role::Children && !NodeObjectArena::IsReleasingDocument(this) ? m_owner : nullptr;
     RefCounted::Release();
     if (walkedBy)
         walkedBy->ChildListWalkedPast(this);
