@@ -116,6 +116,14 @@ NodeObjectArena* TXMLDocument::NodeArena()
     return m_nodeArena;
 }
 
+Ref<SharedText> TXMLDocument::ShareListNamespace(WideString namespaceURI)
+{
+    // Nearly all the lists of a document share one namespace: the last one made is kept.
+    if (!m_listNamespace || m_listNamespace->Text() != namespaceURI)
+        m_listNamespace = MakeRef<SharedText>(std::move(namespaceURI));
+    return m_listNamespace;
+}
+
 void TXMLDocument::AddRef()
 {
     ++m_refCount;

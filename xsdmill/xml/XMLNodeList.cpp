@@ -11,7 +11,7 @@ namespace xsdmill {
 
 TXMLNodeList::TXMLNodeList(TXMLNode* owner, Role role, WideString defaultNamespace)
     : m_owner(owner)
-    , m_defaultNamespace(defaultNamespace.empty() ? nullptr : std::make_unique<const WideString>(std::move(defaultNamespace)))
+    , m_defaultNamespace(SharedNamespace(owner, std::move(defaultNamespace)))
     , m_role(role)
     , m_ownerNamespaceUnread(role == Role::Children && owner)
 {
@@ -28,7 +28,7 @@ const WideString& TXMLNodeList::DefaultNamespace() const
 {
     static const WideString none;
     ReadOwnerNamespace();
-    return m_defaultNamespace ? *m_defaultNamespace : none;
+    return m_defaultNamespace ? m_defaultNamespace->Text() : none;
 }
 
 void TXMLNodeList::ReadOwnerNamespace() const
@@ -36,8 +36,16 @@ void TXMLNodeList::ReadOwnerNamespace() const
     if (!m_ownerNamespaceUnread)
         return;
     m_ownerNamespaceUnread = false;
-    if (WideString ownerNamespace = m_owner->NamespaceName(); !ownerNamespace.empty())
-        m_defaultNamespace = std::make_unique<const WideString>(std::move(ownerNamespace));
+    m_defaultNamespace = SharedNamespace(m_owner, m_owner->NamespaceName());
+}
+
+Ref<SharedText> TXMLNodeList::SharedNamespace(TXMLNode* owner, WideString namespaceURI)
+{
+    if (namespaceURI.empty())
+        return {};
+    if (TXMLDocument* document = owner ? owner->DocumentObject() : nullptr)
+        return document->ShareListNamespace(std::move(namespaceURI));
+    return MakeRef<SharedText>(std::move(namespaceURI));
 }
 
 Ref<TXMLNodeList> TXMLNodeList::Make(TXMLNode* owner, Role role, WideString defaultNamespace)

@@ -3,6 +3,7 @@
 #include "xsdmill/base/Interface.h"
 #include "xsdmill/xml/NodeListItems.h"
 #include "xsdmill/xml/NodeObjectArena.h"
+#include "xsdmill/xml/SharedText.h"
 #include "xsdmill/xml/XMLInterfaces.h"
 
 #include <atomic>
@@ -115,6 +116,8 @@ public:
 private:
     IXMLNode* ItemAt(size_t index) const;
     void ReadOwnerNamespace() const;
+    // The namespace as the lists of the owner's document share it; none when it is empty.
+    static Ref<SharedText> SharedNamespace(TXMLNode* owner, WideString namespaceURI);
     void InsertItem(size_t index, Ref<TXMLNode> node);
     void EraseItem(size_t index);
 
@@ -134,7 +137,7 @@ private:
     int m_batchDepth { 0 };
     TXMLNode* m_owner;
     // Most lists have none: an empty namespace takes no room.
-    mutable std::unique_ptr<const WideString> m_defaultNamespace;
+    mutable Ref<SharedText> m_defaultNamespace;
     Role m_role;
     mutable bool m_ownerNamespaceUnread;
     bool m_holdsOwner { false };
