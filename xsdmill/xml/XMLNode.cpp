@@ -75,6 +75,13 @@ struct TXMLNode::Extras {
     // before phase of a read-only node: a collection, which cannot take such a node as an
     // item, needs it only while its item list is the child list.
     bool hearsTextReports { true };
+    // Set on a hosted node that hears the after phase of an element's insertion only when the
+    // element's local name is this one, as far as the host knows the name while it makes the
+    // element: a collection whose item list is separate from the child list.
+    const WideString* hearsOnlyElementsNamed { nullptr };
+    // Whether the node is held while it hears a report: one that hears it through a handler
+    // runs code that may let go of it. A collection's own handling lets go of no hosted node.
+    bool heldWhileHearing { true };
     // Whether the node's class overrides ChildListChanged.
     bool hearsOwnChildReports { false };
     // The element CreateChildElement is wrapping, with the names it was made with, so that
@@ -484,6 +491,7 @@ void TXMLNode::SetHostChildListHandler(ListHandler handler)
 {
     auto& extras = ExtrasOf();
     extras.hostChildListHandler = std::move(handler);
+    extras.heldWhileHearing = true;
     extras.hearsChildReports = true;
 }
 
@@ -491,6 +499,7 @@ void TXMLNode::SetHostAttributeListHandler(ListHandler handler)
 {
     auto& extras = ExtrasOf();
     extras.hostAttributeListHandler = std::move(handler);
+    extras.heldWhileHearing = true;
     extras.hearsAttributeReports = true;
 }
 
@@ -504,6 +513,17 @@ void TXMLNode::HearHostChildReports(bool beforeAlsoWhenWritable)
 void TXMLNode::HearHostTextReports(bool hears)
 {
     ExtrasOf().hearsTextReports = hears;
+}
+
+void TXMLNode::HearOnlyElementsNamed(const WideString* localName)
+{
+    if (localName || m_extras)
+        ExtrasOf().hearsOnlyElementsNamed = localName;
+}
+
+void TXMLNode::HearReportsUnheld()
+{
+    ExtrasOf().heldWhileHearing = false;
 }
 
 void TXMLNode::HearOwnChildReports()
@@ -1343,32 +1363,41 @@ void TXMLNode::ForEachHostedNode(Filter&& filter, Call&& call)
 {
     if (!m_extras || m_extras->hostedNodes.empty())
         return;
-    // Held for the calls, which may change the hosted nodes; a node hosts only a few, so they
-    // are held on the stack.
-    constexpr size_t HeldOnStack = 8;
-    struct Held {
-        TXMLNode* onStack[HeldOnStack];
+    // Gathered before the calls, which may change the hosted nodes; a node hosts only a few,
+    // so they are gathered on the stack. A node that hears through a handler is held for the
+    // calls. One that is not (a collection) stays alive through them without a hold: the
+    // references that keep it, its host's among them, are none that its own handling of a
+    // report or of a new list lets go of.
+    constexpr size_t OnStack = 8;
+    struct Gathered {
+        TXMLNode* onStack[OnStack];
+        bool heldOnStack[OnStack];
         size_t count { 0 };
         std::vector<Ref<TXMLNode>> onHeap;
-        ~Held()
+        ~Gathered()
         {
-            for (size_t i = 0; i < count; ++i)
-                onStack[i]->Release();
+            for (size_t i = 0; i < count; ++i) {
+                if (heldOnStack[i])
+                    onStack[i]->Release();
+            }
         }
-    } held;
+    } gathered;
     for (auto* h : m_extras->hostedNodes) {
         if (!filter(*h))
             continue;
-        if (held.count < HeldOnStack) {
-            h->AddRef();
-            held.onStack[held.count++] = h;
+        if (gathered.count < OnStack) {
+            bool hold = h->m_extras->heldWhileHearing;
+            if (hold)
+                h->AddRef();
+            gathered.heldOnStack[gathered.count] = hold;
+            gathered.onStack[gathered.count++] = h;
         } else {
-            held.onHeap.emplace_back(h);
+            gathered.onHeap.emplace_back(h);
         }
     }
-    for (size_t i = 0; i < held.count; ++i)
-        call(*held.onStack[i]);
-    for (auto& h : held.onHeap)
+    for (size_t i = 0; i < gathered.count; ++i)
+        call(*gathered.onStack[i]);
+    for (auto& h : gathered.onHeap)
         call(*h);
 }
 
@@ -1384,7 +1413,17 @@ static bool HasNoLocalName(IXMLNode* node)
 
 void TXMLNode::PassToHostedNodes(bool attributes, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
 {
+    if (!m_extras || m_extras->hostedNodes.empty())
+        return;
     bool text = !attributes && HasNoLocalName(node.get());
+    // The local name of an element this node is making, read from the names it was made with:
+    // the hosted nodes that wait for other names need not hear of its insertion.
+    WideStringView localName;
+    bool nameKnown = false;
+    if (!attributes && !text && !before && operation == nloInsert && m_extras->creating.element) {
+        TXMLNode* object = NodeObject(node.get());
+        nameKnown = object && LocalNameOfChildInMaking(object->DOMNode(), localName);
+    }
     ForEachHostedNode(
         [&](TXMLNode& h) {
             auto* extras = h.m_extras.get();
@@ -1396,6 +1435,8 @@ void TXMLNode::PassToHostedNodes(bool attributes, TNodeListOperation operation, 
                 return false;
             if (before && h.m_readOnly)
                 return true;
+            if (nameKnown && extras->hearsOnlyElementsNamed && *extras->hearsOnlyElementsNamed != localName)
+                return false;
             return (!before || extras->hearsChildReportsBefore) && (!text || extras->hearsTextReports);
         },
         [&](TXMLNode& h) {

@@ -191,6 +191,14 @@ protected:
     // section or comment too (it does unless it says otherwise); while it is read-only it
     // hears their before phase all the same.
     void HearHostTextReports(bool hears);
+    // Whether a hosted node that hears its host's child reports hears the after phase of an
+    // element's insertion whatever its name (null) or, when the host knows the name from
+    // making the element, only for this local name. The string is the hosted node's own and
+    // lives as long as it.
+    void HearOnlyElementsNamed(const WideString* localName);
+    // Said by a hosted node whose handling of its host's reports and lists lets go of no
+    // hosted node: it is then not held while it hears them.
+    void HearReportsUnheld();
     // Said by a derived class that overrides ChildListChanged.
     void HearOwnChildReports();
     Variant MissingAttributeValue();

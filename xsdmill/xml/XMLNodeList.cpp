@@ -122,6 +122,12 @@ void TXMLNodeList::InsertItem(size_t index, Ref<TXMLNode> node)
     m_items.Insert(m_head + index, std::move(node));
 }
 
+void TXMLNodeList::AppendItem(TXMLNode* node)
+{
+    XSDMILL_ASSERT(m_role == Role::Items && node);
+    m_items.PushBack(Ref<TXMLNode>(node));
+}
+
 void TXMLNodeList::EraseItem(size_t index)
 {
     if (index != 0) {

@@ -85,6 +85,8 @@ public:
 
     // Fills the list while it is built from the DOM: nothing is reported.
     void AddWhileBuilding(Ref<TXMLNode> node) { m_items.PushBack(std::move(node)); }
+    // Appends to a collection's separate item list, which reports to nobody.
+    void AppendItem(TXMLNode* node);
     void Reserve(size_t count) { m_items.Reserve(count); }
 
     size_t Size() const { return m_items.Size() - m_head; }
