@@ -550,7 +550,7 @@ void TXMLNode::FormattingNodeInserting(TXMLNodeList* list, int index, TXMLNode& 
     NotifyNodeChange(ncChildInserted, true);
     if (list->BatchDepth() == 0) {
         InsertChildIntoDOM(list, index, text.DOMNode());
-        text.AttachToParent(this);
+        AttachNewChildOfList(list, text);
     }
 }
 
@@ -1348,6 +1348,19 @@ void TXMLNode::AttachToParent(TXMLNode* parent)
         }
     }
     SetParentLink(parent);
+}
+
+void TXMLNode::AttachNewChildOfList(TXMLNodeList* list, TXMLNode& child)
+{
+    // A new node of this document that the list kept here takes in next, with nothing between
+    // that could hand it out: the list keeps it, so it need not hold this node meanwhile. Should
+    // the insertion fail, the node goes with its maker's reference, and its link with it.
+    bool keptNext = list == m_childList.Kept() || list == m_childList.Unkept();
+    if (keptNext && !child.m_parent && !child.m_holdsParent && child.m_document.get() == m_document.get()) {
+        child.m_parent = this;
+        return;
+    }
+    child.AttachToParent(this);
 }
 
 void TXMLNode::NotifyNodeChange(TNodeChange change, bool before)

@@ -121,6 +121,8 @@ public:
     // would have told it: FormattingNodeInserting before, NotifyNodeChange after.
     bool TakesFormattingNodesAlone() const;
     void FormattingNodeInserting(TXMLNodeList* list, int index, TXMLNode& text);
+    // Attaches a new node that `list`, a child list of this node, takes in right after.
+    void AttachNewChildOfList(TXMLNodeList* list, TXMLNode& child);
     void AttributeListChanged(IXMLNodeList* list, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName);
     // Tells the document first, then refuses the change of a read-only node in the before phase.
     virtual void NotifyNodeChange(TNodeChange change, bool before);

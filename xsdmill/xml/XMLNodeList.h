@@ -120,9 +120,10 @@ private:
     void InsertItem(size_t index, Ref<TXMLNode> node);
     void EraseItem(size_t index);
 
-    void Report(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName);
+    // `ownerHeld` when the caller holds the owner for the call.
+    void Report(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName, bool ownerHeld = false);
     // The change protocol without indentation.
-    int InsertReported(int index, IXMLNode* node);
+    int InsertReported(int index, IXMLNode* node, bool ownerHeld = false);
     // The protocol for a formatting text, which no collection takes as an item: without the
     // reports when only the owner and its document hear of it.
     int InsertFormattingNode(int index, Ref<TXMLNode> text);
