@@ -89,6 +89,8 @@ struct TXMLNode::Extras {
     struct {
         IDOMNode* element { nullptr };
         WideStringView qualifiedName;
+        // The local part of qualifiedName.
+        WideStringView localName;
         WideStringView namespaceURI;
         // This node's own namespace, when the node that makes the element keeps a copy of it.
         const WideString* ownNamespace { nullptr };
@@ -1155,11 +1157,16 @@ const NodeClass* TXMLNode::ChildClassFor(IDOMNode* node)
         };
         if (extras.creating.element == node) {
             auto& creating = extras.creating;
-            const NodeClass* nodeClass = matching(creating.qualifiedName, LocalPartView(creating.qualifiedName));
+            const NodeClass* nodeClass = matching(creating.qualifiedName, creating.localName);
             if (!nodeClass)
                 return nullptr;
-            bool inOwnNamespace = creating.ownNamespace ? SameNamespaceText(creating.namespaceURI, *creating.ownNamespace)
-                                                        : SameNamespaceText(creating.namespaceURI, NamespaceName());
+            // A collection that makes its items in the namespace it keeps for its host passes
+            // that very text.
+            auto* ownNamespace = creating.ownNamespace;
+            bool inOwnNamespace = ownNamespace
+                ? (ownNamespace->data() == creating.namespaceURI.data() && ownNamespace->size() == creating.namespaceURI.size())
+                    || SameNamespaceText(creating.namespaceURI, *ownNamespace)
+                : SameNamespaceText(creating.namespaceURI, NamespaceName());
             return inOwnNamespace ? nodeClass : nullptr;
         }
         WideString ownNamespace = NamespaceName();
@@ -1275,7 +1282,7 @@ Ref<IXMLNode> TXMLNode::CreateChildElement(const NodeClass* nodeClass, const Wid
         }
     } creating { namespaceURI.empty() || !owner.m_extras ? nullptr : owner.m_extras.get() };
     if (creating.extras)
-        creating.extras->creating = { element.get(), qualifiedName, namespaceURI, this == &owner ? nullptr : HostNamespaceKnown() };
+        creating.extras->creating = { element.get(), qualifiedName, LocalPartView(qualifiedName), namespaceURI, this == &owner ? nullptr : HostNamespaceKnown() };
     node = NewChildNode(element.get());
     ChildList()->InsertAt(index, node);
     return node;
@@ -1285,7 +1292,7 @@ bool TXMLNode::LocalNameOfChildInMaking(IDOMNode* child, WideStringView& localNa
 {
     if (!m_extras || !child || m_extras->creating.element != child)
         return false;
-    localName = LocalPartView(m_extras->creating.qualifiedName);
+    localName = m_extras->creating.localName;
     return true;
 }
 
@@ -1448,7 +1455,7 @@ void TXMLNode::PassToHostedNodes(bool attributes, TNodeListOperation operation, 
                 return false;
             if (before && h.m_readOnly)
                 return true;
-            if (nameKnown && extras->hearsOnlyElementsNamed && *extras->hearsOnlyElementsNamed != localName)
+            if (nameKnown && extras->hearsOnlyElementsNamed && !SameText(*extras->hearsOnlyElementsNamed, localName))
                 return false;
             return (!before || extras->hearsChildReportsBefore) && (!text || extras->hearsTextReports);
         },

@@ -1,6 +1,7 @@
 #include "xsdmill/xml/XMLNodeCollection.h"
 
 #include "xsdmill/base/Exception.h"
+#include "xsdmill/xml/NodeNames.h"
 #include "xsdmill/xml/XMLMessages.h"
 #include "xsdmill/xml/XMLNodeList.h"
 
@@ -50,15 +51,16 @@ bool TXMLNodeCollection::IsItem(IXMLNode* node)
 
 bool TXMLNodeCollection::IsItemObject(IXMLNode& node, TXMLNode* object)
 {
+    // A new item is told of while its host makes it: its name is known without a copy from the
+    // DOM, and is asked first.
+    WideStringView localName;
+    auto* host = HostNode();
+    if (object && host && host->LocalNameOfChildInMaking(object->DOMNode(), localName))
+        return SameText(localName, m_itemTag) && m_itemInterface.IsSupportedBy(&node);
     if (!m_itemTag.empty() && HasNoLocalName(node.Kind()))
         return false;
     if (!m_itemInterface.IsSupportedBy(&node))
         return false;
-    // A new item is told of while its host makes it: its name is known without a copy from the DOM.
-    WideStringView localName;
-    auto* host = HostNode();
-    if (object && host && host->LocalNameOfChildInMaking(object->DOMNode(), localName))
-        return localName == m_itemTag;
     return node.LocalPart() == m_itemTag;
 }
 
