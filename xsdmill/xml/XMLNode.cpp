@@ -94,6 +94,8 @@ struct TXMLNode::Extras {
         WideStringView namespaceURI;
         // This node's own namespace, when the node that makes the element keeps a copy of it.
         const WideString* ownNamespace { nullptr };
+        // The node object made for the element, once it is made.
+        IXMLNode* node { nullptr };
     } creating;
 };
 
@@ -1284,8 +1286,18 @@ Ref<IXMLNode> TXMLNode::CreateChildElement(const NodeClass* nodeClass, const Wid
     if (creating.extras)
         creating.extras->creating = { element.get(), qualifiedName, LocalPartView(qualifiedName), namespaceURI, this == &owner ? nullptr : HostNamespaceKnown() };
     node = NewChildNode(element.get());
+    if (creating.extras)
+        creating.extras->creating.node = node.get();
     ChildList()->InsertAt(index, node);
     return node;
+}
+
+bool TXMLNode::LocalNameOfChildInMaking(IXMLNode* child, WideStringView& localName) const
+{
+    if (!m_extras || !child || m_extras->creating.node != child)
+        return false;
+    localName = m_extras->creating.localName;
+    return true;
 }
 
 bool TXMLNode::LocalNameOfChildInMaking(IDOMNode* child, WideStringView& localName) const
@@ -1435,15 +1447,12 @@ void TXMLNode::PassToHostedNodes(bool attributes, TNodeListOperation operation, 
 {
     if (!m_extras || m_extras->hostedNodes.empty())
         return;
-    bool text = !attributes && HasNoLocalName(node.get());
     // The local name of an element this node is making, read from the names it was made with:
     // the hosted nodes that wait for other names need not hear of its insertion.
     WideStringView localName;
-    bool nameKnown = false;
-    if (!attributes && !text && !before && operation == nloInsert && m_extras->creating.element) {
-        TXMLNode* object = NodeObject(node.get());
-        nameKnown = object && LocalNameOfChildInMaking(object->DOMNode(), localName);
-    }
+    bool nameKnown = !attributes && operation == nloInsert && LocalNameOfChildInMaking(node.get(), localName);
+    bool text = !attributes && !nameKnown && HasNoLocalName(node.get());
+    nameKnown = nameKnown && !before;
     ForEachHostedNode(
         [&](TXMLNode& h) {
             auto* extras = h.m_extras.get();

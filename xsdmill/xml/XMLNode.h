@@ -166,6 +166,8 @@ public:
     // the names it was made in a namespace with, until the child list took it in; if so,
     // `localName` is its local name, read from those names rather than from the DOM.
     bool LocalNameOfChildInMaking(IDOMNode* child, WideStringView& localName) const;
+    // The same for the node object made for the element, once it is made.
+    bool LocalNameOfChildInMaking(IXMLNode* child, WideStringView& localName) const;
     // The namespace of the node this one is hosted on, when this node keeps a copy of it; the
     // host's own namespace is read from the DOM, as a copy, otherwise.
     virtual const WideString* HostNamespaceKnown() const { return nullptr; }

@@ -55,7 +55,7 @@ bool TXMLNodeCollection::IsItemObject(IXMLNode& node, TXMLNode* object)
     // DOM, and is asked first.
     WideStringView localName;
     auto* host = HostNode();
-    if (object && host && host->LocalNameOfChildInMaking(object->DOMNode(), localName))
+    if (host && (host->LocalNameOfChildInMaking(&node, localName) || (object && host->LocalNameOfChildInMaking(object->DOMNode(), localName))))
         return SameText(localName, m_itemTag) && m_itemInterface.IsSupportedBy(&node);
     if (!m_itemTag.empty() && HasNoLocalName(node.Kind()))
         return false;
