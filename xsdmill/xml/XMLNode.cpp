@@ -206,9 +206,11 @@ Ref<TXMLNode> CreatePlainNodeObject(NodeCreation creation)
 {
     creation.nodeClass = &TXMLNodeClass;
     NodeAllocationScope scope(creation.document ? creation.document->NodeArena() : nullptr);
-    auto node = MakeRef<TXMLNode>(creation);
+    auto* node = new TXMLNode(creation);
+    // Nobody else sees the new object yet: its first reference needs no atomic step.
+    node->m_refCount.store(1, std::memory_order_relaxed);
     node->m_knownPlain = true;
-    return node;
+    return Ref<TXMLNode>::Adopt(node);
 }
 
 TXMLNode::TXMLNode(const NodeCreation& creation)
@@ -1075,21 +1077,33 @@ Ref<TXMLNode> TXMLNode::WrapChild(IDOMNode* node)
         return host->WrapChild(node);
     auto* document = m_document.get();
     NodeAllocationScope scope(document ? document->NodeArena() : nullptr);
-    return WrapChildInScope(Ref<IDOMNode>(node), document);
+    // The DOM node is counted only where the node object keeps it.
+    if (const NodeClass* nodeClass = ClassOfChild(node, document))
+        return CreateChildObject(nodeClass, node, document);
+    return Ref<TXMLNode>::Adopt(new TXMLNode(*this, Ref<IDOMNode>(node)));
 }
 
-Ref<TXMLNode> TXMLNode::WrapChildInScope(Ref<IDOMNode> node, TXMLDocument* document)
+const NodeClass* TXMLNode::ClassOfChild(IDOMNode* node, TXMLDocument* document)
 {
     const NodeClass* nodeClass = document ? document->ClassForNode(node) : nullptr;
     if (!nodeClass && m_extras)
         nodeClass = ChildClassFor(node);
-    if (nodeClass) {
-        NodeCreation creation;
-        creation.domNode = node;
-        creation.parent = this;
-        creation.document = document;
-        return CreateNodeObject(nodeClass, creation);
-    }
+    return nodeClass;
+}
+
+Ref<TXMLNode> TXMLNode::CreateChildObject(const NodeClass* nodeClass, IDOMNode* node, TXMLDocument* document)
+{
+    NodeCreation creation;
+    creation.domNode = node;
+    creation.parent = this;
+    creation.document = document;
+    return CreateNodeObject(nodeClass, creation);
+}
+
+Ref<TXMLNode> TXMLNode::WrapChildInScope(Ref<IDOMNode> node, TXMLDocument* document)
+{
+    if (const NodeClass* nodeClass = ClassOfChild(node, document))
+        return CreateChildObject(nodeClass, node, document);
     // The plain constructor counts the reference it hands back, and keeps the one to the DOM
     // node it is given.
     return Ref<TXMLNode>::Adopt(new TXMLNode(*this, std::move(node)));

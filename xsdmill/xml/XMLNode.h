@@ -241,6 +241,9 @@ private:
     Ref<TXMLNode> WrapAttribute(IDOMNode* attribute);
     // WrapChild of a node that is not hosted, in the allocation scope of its document.
     Ref<TXMLNode> WrapChildInScope(Ref<IDOMNode> node, TXMLDocument* document);
+    // The class a new node object for a child's DOM node takes, or null for a plain one.
+    const NodeClass* ClassOfChild(IDOMNode* node, TXMLDocument* document);
+    Ref<TXMLNode> CreateChildObject(const NodeClass* nodeClass, IDOMNode* node, TXMLDocument* document);
     void HoldParent();
     // Whether an empty list is kept as the cache: always, except for plain nodes without
     // extras (hosted nodes, registered classes, handlers), whose empty lists are made when
