@@ -94,8 +94,10 @@ struct TXMLNode::Extras {
         WideStringView namespaceURI;
         // This node's own namespace, when the node that makes the element keeps a copy of it.
         const WideString* ownNamespace { nullptr };
-        // The node object made for the element, once it is made.
+        // The node object made for the element, once it is made, as the lists see it and as
+        // it is.
         IXMLNode* node { nullptr };
+        TXMLNode* object { nullptr };
     } creating;
 };
 
@@ -1300,10 +1302,17 @@ Ref<IXMLNode> TXMLNode::CreateChildElement(const NodeClass* nodeClass, const Wid
     if (creating.extras)
         creating.extras->creating = { element.get(), qualifiedName, LocalPartView(qualifiedName), namespaceURI, this == &owner ? nullptr : HostNamespaceKnown() };
     node = NewChildNode(element.get());
-    if (creating.extras)
+    if (creating.extras) {
         creating.extras->creating.node = node.get();
+        creating.extras->creating.object = NodeObject(node.get());
+    }
     ChildList()->InsertAt(index, node);
     return node;
+}
+
+TXMLNode* TXMLNode::ObjectOfChildInMaking(IXMLNode* child) const
+{
+    return m_extras && child && m_extras->creating.node == child ? m_extras->creating.object : nullptr;
 }
 
 bool TXMLNode::LocalNameOfChildInMaking(IXMLNode* child, WideStringView& localName) const
@@ -1501,7 +1510,9 @@ void TXMLNode::ChildListChanged(IXMLNodeList* list, TNodeListOperation operation
         switch (operation) {
         case nloInsert: {
             // The lists hold node objects only; the node is one.
-            TXMLNode* object = NodeObject(node);
+            TXMLNode* object = ObjectOfChildInMaking(node.get());
+            if (!object)
+                object = NodeObject(node);
             Ref<IDOMNode> dom = object ? Ref<IDOMNode>(object->DOMNode()) : node->UnderlyingNode();
             InsertChildIntoDOM(list, indexOrName.AsInteger(), dom.get());
             if (object)

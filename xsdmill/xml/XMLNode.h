@@ -168,6 +168,8 @@ public:
     bool LocalNameOfChildInMaking(IDOMNode* child, WideStringView& localName) const;
     // The same for the node object made for the element, once it is made.
     bool LocalNameOfChildInMaking(IXMLNode* child, WideStringView& localName) const;
+    // That node object as it is, when `child` is it, without asking for the interface.
+    TXMLNode* ObjectOfChildInMaking(IXMLNode* child) const;
     // The namespace of the node this one is hosted on, when this node keeps a copy of it; the
     // host's own namespace is read from the DOM, as a copy, otherwise.
     virtual const WideString* HostNamespaceKnown() const { return nullptr; }

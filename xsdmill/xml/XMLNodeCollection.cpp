@@ -152,7 +152,10 @@ void TXMLNodeCollection::MaintainItemList(TNodeListOperation operation, Ref<IXML
     }
     switch (operation) {
     case nloInsert: {
-        TXMLNode* object = node ? NodeObject(node.get()) : nullptr;
+        auto* host = HostNode();
+        TXMLNode* object = host ? host->ObjectOfChildInMaking(node.get()) : nullptr;
+        if (!object && node)
+            object = NodeObject(node.get());
         if (!node || !IsItemObject(*node, object)) {
             if (ItemListIsChildList())
                 BuildItemList(false);

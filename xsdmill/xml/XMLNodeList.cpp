@@ -306,7 +306,9 @@ int TXMLNodeList::InsertReported(int index, IXMLNode* node, bool ownerHeld)
     if (index < -1 || index > Count())
         throw EListError(index);
     // Every node of this layer is a node object; the list holds them as such.
-    TXMLNode* given = node ? NodeObject(node) : nullptr;
+    TXMLNode* given = m_owner ? m_owner->ObjectOfChildInMaking(node) : nullptr;
+    if (!given && node)
+        given = NodeObject(node);
     if (!given)
         throw EInterfaceNotSupported();
     if (m_shared)
