@@ -84,21 +84,24 @@ struct TXMLNode::Extras {
     bool heldWhileHearing { true };
     // Whether the node's class overrides ChildListChanged.
     bool hearsOwnChildReports { false };
-    // The element CreateChildElement is wrapping, with the names it was made with, so that
-    // its class is chosen without reading them back from the DOM.
-    struct {
-        IDOMNode* element { nullptr };
-        WideStringView qualifiedName;
-        // The local part of qualifiedName.
-        WideStringView localName;
-        WideStringView namespaceURI;
-        // This node's own namespace, when the node that makes the element keeps a copy of it.
-        const WideString* ownNamespace { nullptr };
-        // The node object made for the element, once it is made, as the lists see it and as
-        // it is.
-        IXMLNode* node { nullptr };
-        TXMLNode* object { nullptr };
-    } creating;
+    // The element CreateChildElement is making a child of this node, while it does.
+    const ChildInMaking* creating { nullptr };
+};
+
+// An element CreateChildElement makes, with the names it was made with, so that its class is
+// chosen, and the collections that hear of it tell whether it is an item, without reading them
+// back from the DOM. It lives on the maker's stack.
+struct TXMLNode::ChildInMaking {
+    IDOMNode* element { nullptr };
+    WideStringView qualifiedName;
+    // The local part of qualifiedName.
+    WideStringView localName;
+    WideStringView namespaceURI;
+    // The host's own namespace, when the node that makes the element keeps a copy of it.
+    const WideString* ownNamespace { nullptr };
+    // The node object made for the element, once it is made, as the lists see it and as it is.
+    IXMLNode* node { nullptr };
+    TXMLNode* object { nullptr };
 };
 
 static const NodeClassTable NoChildClasses;
@@ -1173,8 +1176,8 @@ const NodeClass* TXMLNode::ChildClassFor(IDOMNode* node)
             }
             return nullptr;
         };
-        if (extras.creating.element == node) {
-            auto& creating = extras.creating;
+        if (extras.creating && extras.creating->element == node) {
+            auto& creating = *extras.creating;
             const NodeClass* nodeClass = matching(creating.qualifiedName, creating.localName);
             if (!nodeClass)
                 return nullptr;
@@ -1291,43 +1294,48 @@ Ref<IXMLNode> TXMLNode::CreateChildElement(const NodeClass* nodeClass, const Wid
     // (its class is chosen, and the collections that hear of it tell whether it is an item, by
     // them); one made without may answer no local name, so its names are read from the DOM.
     auto& owner = ListOwner();
-    struct Creating {
+    ChildInMaking child { element.get(), qualifiedName, LocalPartView(qualifiedName), namespaceURI, this == &owner ? nullptr : HostNamespaceKnown() };
+    // One made while another is (by a handler of its reports) is known until it is in; then the
+    // other again.
+    struct Making {
         TXMLNode::Extras* extras;
-        ~Creating()
+        const ChildInMaking* outer;
+        ~Making()
         {
             if (extras)
-                extras->creating = {};
+                extras->creating = outer;
         }
-    } creating { namespaceURI.empty() || !owner.m_extras ? nullptr : owner.m_extras.get() };
-    if (creating.extras)
-        creating.extras->creating = { element.get(), qualifiedName, LocalPartView(qualifiedName), namespaceURI, this == &owner ? nullptr : HostNamespaceKnown() };
+    } making { namespaceURI.empty() || !owner.m_extras ? nullptr : owner.m_extras.get(), nullptr };
+    if (making.extras)
+        making.outer = std::exchange(making.extras->creating, &child);
     node = NewChildNode(element.get());
-    if (creating.extras) {
-        creating.extras->creating.node = node.get();
-        creating.extras->creating.object = NodeObject(node.get());
-    }
+    child.node = node.get();
+    child.object = NodeObject(node.get());
     ChildList()->InsertAt(index, node);
     return node;
 }
 
 TXMLNode* TXMLNode::ObjectOfChildInMaking(IXMLNode* child) const
 {
-    return m_extras && child && m_extras->creating.node == child ? m_extras->creating.object : nullptr;
+    auto* creating = m_extras ? m_extras->creating : nullptr;
+    return creating && child && creating->node == child ? creating->object : nullptr;
 }
 
 bool TXMLNode::LocalNameOfChildInMaking(IXMLNode* child, WideStringView& localName) const
 {
-    if (!m_extras || !child || m_extras->creating.node != child)
+    auto* creating = m_extras ? m_extras->creating : nullptr;
+    if (!creating || !child || creating->node != child)
         return false;
-    localName = m_extras->creating.localName;
+    localName = creating->localName;
     return true;
 }
 
 bool TXMLNode::LocalNameOfChildInMaking(IDOMNode* child, WideStringView& localName) const
 {
-    if (!m_extras || !child || m_extras->creating.element != child)
+    auto* creating = m_extras ? m_extras->creating : nullptr;
+    if (!creating || !child || creating->element != child)
         return false;
-    localName = m_extras->creating.localName;
+    localName = creating->localName;
     return true;
 }
 

@@ -228,6 +228,7 @@ private:
     // What only some nodes have, kept apart so that the node objects of a large document
     // stay small.
     struct Extras;
+    struct ChildInMaking;
     Extras& ExtrasOf();
     TXMLNode* Host() const;
     // The class's table copied into the node's own, so that it can be changed.
