@@ -152,6 +152,27 @@ TEST_F(NodeCollectionTest, CollectionsOfOtherNamesFollowNewItemsInANamespace)
     }
 }
 
+TEST_F(NodeCollectionTest, AnItemMadeWhileAnotherIsBeingMadeLeavesBothKnown)
+{
+    auto root = Root(u"<r:root xmlns:r=\"urn:r\"><r:x/></r:root>");
+    auto parts = Collection(root, u"part");
+    auto tools = Collection(root, u"tool");
+    // The first insertion's report makes a tool before the part is in the list.
+    bool nested = false;
+    document->SetBeforeNodeChange([&](IXMLNode* node, TNodeChange change) {
+        if (node == root.get() && change == ncChildInserted && !nested) {
+            nested = true;
+            Object(tools)->InsertNewItem(-1)->SetAttributeValue(u"n", Variant(u"inner"));
+        }
+    });
+    Object(parts)->InsertNewItem(-1)->SetAttributeValue(u"n", Variant(u"outer"));
+    document->SetBeforeNodeChange(nullptr);
+    EXPECT_TRUE(nested);
+    EXPECT_EQ(Items(parts), (std::vector<WideString> { u"outer" }));
+    EXPECT_EQ(Items(tools), (std::vector<WideString> { u"inner" }));
+    EXPECT_EQ(root->ChildList()->Count(), 3);
+}
+
 TEST_F(NodeCollectionTest, ItemsMustSupportTheInterfaceAndHaveTheTag)
 {
     auto root = Root(u"<root><part n=\"1\"/><bolt n=\"2\"/></root>");
