@@ -66,6 +66,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, HierarchyTest,
         HierarchyCase { "invalidName", [](IDOMDocument* d) { d->CreateElement(u"1a"); } },
         HierarchyCase { "prefixWithoutNamespace", [](IDOMDocument* d) { d->CreateElementNS(u"", u"p:a"); } },
         HierarchyCase { "xmlPrefixElsewhere", [](IDOMDocument* d) { d->CreateAttributeNS(u"urn:x", u"xml:lang"); } },
+        // A name is checked once for each use; passing as an element's name says nothing
+        // about an attribute's, and a failed check is not remembered as passed.
+        HierarchyCase { "xmlnsElementNameAsAttribute", [](IDOMDocument* d) {
+            d->CreateElementNS(u"urn:x", u"xmlns:a");
+            d->DocumentElement()->SetAttributeNS(u"urn:x", u"xmlns:a", u"v");
+        } },
+        HierarchyCase { "invalidNameRefusedAgain", [](IDOMDocument* d) {
+            EXPECT_THROW(d->CreateElement(u"1a"), DOMException);
+            EXPECT_THROW(d->CreateElementNS(u"", u"1a"), DOMException);
+            d->DocumentElement()->SetAttribute(u"1a", u"v");
+        } },
         HierarchyCase { "attributeInUse", [](IDOMDocument* d) {
             auto r = d->DocumentElement();
             r->SetAttribute(u"k", u"v");

@@ -298,36 +298,92 @@ TEST_F(DOMContract, NodesWithoutAttributesAnswerNoMap)
     EXPECT_FALSE(document->CreateComment(u"c")->Attributes());
 }
 
-// HasAttributes answers what the attribute map counts, and false where no map is asked for.
+// HasAttributes answers what the attribute map counts, and false where no map is asked for;
+// HasAttributeWithPrefix whether the map holds an attribute of the prefix.
 TEST_F(DOMContract, HasAttributesAnswersWhatTheMapCounts)
 {
-    auto parsed = Parse(u"<r a='1'><e/><d xmlns='urn:d'/><p:q xmlns:p='urn:p'/>t<!--c--><?pi data?></r>");
+    auto parsed = Parse(u"<r a='1'><e/><d xmlns='urn:d'/><p:q xmlns:p='urn:p'/>t<!--c--><?pi data?><s xmlns:p='urn:p' p:b='2'/></r>");
     auto root = parsed->DocumentElement();
     struct Case {
         const char* name;
         Ref<IDOMNode> node;
         bool expected;
+        bool declaresPrefix;
+        bool hasPrefixP;
     } cases[] = {
-        { "an element with an attribute", root, true },
-        { "an element without", root->FirstChild(), false },
-        { "an element with only a default declaration", root->FirstChild()->NextSibling(), true },
-        { "an element with only a prefix declaration", root->FirstChild()->NextSibling()->NextSibling(), true },
-        { "a text", root->ChildNodes()->Item(3), false },
-        { "a comment", root->ChildNodes()->Item(4), false },
-        { "a processing instruction", root->ChildNodes()->Item(5), false },
-        { "the document", parsed, false },
-        { "an attribute", Query<IDOMElement>(root)->GetAttributeNode(u"a"), false },
+        { "an element with an attribute", root, true, false, false },
+        { "an element without", root->FirstChild(), false, false, false },
+        { "an element with only a default declaration", root->FirstChild()->NextSibling(), true, false, false },
+        { "an element with only a prefix declaration", root->FirstChild()->NextSibling()->NextSibling(), true, true, false },
+        { "an element with a prefixed attribute", root->LastChild(), true, true, true },
+        { "a text", root->ChildNodes()->Item(3), false, false, false },
+        { "a comment", root->ChildNodes()->Item(4), false, false, false },
+        { "a processing instruction", root->ChildNodes()->Item(5), false, false, false },
+        { "the document", parsed, false, false, false },
+        { "an attribute", Query<IDOMElement>(root)->GetAttributeNode(u"a"), false, false, false },
     };
     for (auto& hasCase : cases) {
         SCOPED_TRACE(hasCase.name);
         ASSERT_TRUE(hasCase.node);
         EXPECT_EQ(hasCase.node->HasAttributes(), hasCase.expected);
+        EXPECT_EQ(hasCase.node->HasAttributeWithPrefix(u"xmlns"), hasCase.declaresPrefix);
+        EXPECT_EQ(hasCase.node->HasAttributeWithPrefix(u"p"), hasCase.hasPrefixP);
     }
     auto element = Query<IDOMElement>(root->FirstChild());
     element->SetAttribute(u"b", u"2");
     EXPECT_TRUE(element->HasAttributes());
     element->RemoveAttribute(u"b");
     EXPECT_FALSE(element->HasAttributes());
+}
+
+// PrefixView, LocalNameView and NodeValueEquals answer what Prefix, LocalName and NodeValue
+// would, read in place: for the kinds that keep a value and those that have none, values kept
+// one byte a character or two, short and long, and after the value changed.
+TEST_F(DOMContract, ViewsAnswerAsTheCopies)
+{
+    auto parsed = Parse(u"<p:r xmlns:p='urn:Example:P' a='short' b='caf\u00e9' c='\u0416\u0416' d='a value well past a few characters'>t<!--c--><?pi data?></p:r>");
+    auto root = Query<IDOMElement>(parsed->DocumentElement());
+    auto attribute = [&](const char16_t* name) { return Ref<IDOMNode>(root->GetAttributeNode(name)); };
+    struct Case {
+        const char* name;
+        Ref<IDOMNode> node;
+    } cases[] = {
+        { "a prefixed element", root },
+        { "a declaration", attribute(u"xmlns:p") },
+        { "a short value", attribute(u"a") },
+        { "a Latin-1 value", attribute(u"b") },
+        { "a value beyond Latin-1", attribute(u"c") },
+        { "a long value", attribute(u"d") },
+        { "a text", root->ChildNodes()->Item(0) },
+        { "a comment", root->ChildNodes()->Item(1) },
+        { "a processing instruction", root->ChildNodes()->Item(2) },
+        { "the document", parsed },
+    };
+    for (auto& viewCase : cases) {
+        SCOPED_TRACE(viewCase.name);
+        ASSERT_TRUE(viewCase.node);
+        IDOMNode* node = viewCase.node.get();
+        EXPECT_EQ(WideString(node->PrefixView()), node->Prefix());
+        EXPECT_EQ(WideString(node->LocalNameView()), node->LocalName());
+        WideString value = node->NodeValue();
+        EXPECT_TRUE(node->NodeValueEquals(value, false));
+        EXPECT_TRUE(node->NodeValueEquals(value, true));
+        EXPECT_FALSE(node->NodeValueEquals(value + u"x", true));
+        if (!value.empty()) {
+            EXPECT_FALSE(node->NodeValueEquals(value.substr(1), false));
+        }
+    }
+    // Only ASCII letters match regardless of case.
+    auto declaration = attribute(u"xmlns:p");
+    EXPECT_TRUE(declaration->NodeValueEquals(u"URN:example:p", true));
+    EXPECT_FALSE(declaration->NodeValueEquals(u"URN:example:p", false));
+    EXPECT_FALSE(attribute(u"b")->NodeValueEquals(u"CAF\u00c9", true));
+    EXPECT_TRUE(attribute(u"b")->NodeValueEquals(u"CAF\u00e9", true));
+    EXPECT_FALSE(attribute(u"c")->NodeValueEquals(u"\u0436\u0436", true));
+    auto written = Query<IDOMAttr>(attribute(u"a"));
+    written->SetValue(u"Another Value");
+    EXPECT_TRUE(written->NodeValueEquals(u"another value", true));
+    EXPECT_FALSE(written->NodeValueEquals(u"short", false));
 }
 
 // Node arguments.

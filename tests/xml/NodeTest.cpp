@@ -201,6 +201,32 @@ TEST_F(NodeTest, AppendElementNSDeclaresAnUndeclaredNamespace)
     EXPECT_EQ(undeclared->AttributeList()->Count(), 0);
 }
 
+// The nearest declaration answers, read from the DOM as it is now: through ancestors whose
+// attribute lists were never built or were dropped by a write, and again after a declaration
+// nearer by comes and goes.
+TEST_F(NodeTest, NamespaceDeclarationFollowsTheDeclarationsInScope)
+{
+    if (!DOMShowsNamespaceDeclarations())
+        GTEST_SKIP() << "the DOM does not show namespace declarations as attributes";
+    auto document = NewDocument(u"<root xmlns:a=\"urn:x\" k=\"1\"><middle m=\"2\"><leaf/></middle></root>");
+    auto middle = document->RootElement()->ChildList()->At(0);
+    auto leaf = middle->ChildList()->At(0);
+    auto prefixOf = [&](const char16_t* namespaceURI) {
+        auto declaration = leaf->LookupNamespaceDeclaration(namespaceURI);
+        return declaration ? declaration->LocalPart() : WideString(u"(none)");
+    };
+    EXPECT_EQ(prefixOf(u"urn:x"), u"a");
+    EXPECT_EQ(prefixOf(u"URN:X"), u"a");
+    EXPECT_EQ(prefixOf(u"urn:y"), u"(none)");
+    middle->SetAttributeValue(u"m", Variant(u"3"));
+    middle->AddNamespaceDeclaration(u"b", u"urn:x");
+    EXPECT_EQ(prefixOf(u"urn:x"), u"b");
+    EXPECT_EQ(leaf->AppendElementNS(u"c", u"urn:x")->QualifiedName(), u"b:c");
+    middle->SetAttributeValueNS(u"xmlns:b", XmlnsNamespaceURI, Variant());
+    EXPECT_EQ(prefixOf(u"urn:x"), u"a");
+    EXPECT_EQ(leaf->AppendElementNS(u"d", u"urn:x")->QualifiedName(), u"a:d");
+}
+
 TEST_F(NodeTest, NextPrefixSkipsBoundPrefixes)
 {
     if (!DOMShowsNamespaceDeclarations())

@@ -18,6 +18,17 @@ Variant OccurrenceOf(TXMLNode& node, const char16_t* name)
     return value.IsNull() ? Variant(u"1") : value;
 }
 
+// SetAttributeValue, with the name read where it is.
+void WriteOccurrence(TXMLNode& node, WideStringView name, const Variant& occurrence)
+{
+    if (occurrence.IsNull())
+        node.SetAttributeValue(WideString(name), occurrence);
+    else if (auto* text = occurrence.HeldText())
+        node.SetAttributeText(name, *text);
+    else
+        node.SetAttributeText(name, occurrence.AsText());
+}
+
 // An element or an attribute: its type is named in "type", written inside it, or that of the
 // item it refers to.
 class TXMLTypedSchemaItem : public TXMLSchemaItem, public virtual IXMLTypedSchemaItem {
@@ -67,8 +78,10 @@ public:
         if (ReferencedItem())
             FailValidation(SchemaMessages::NotOnRefItem, u"DataType");
         DropTypeInfo();
-        auto* schema = OwningSchemaDefObject();
-        SetAttributeValue(u"type", schema ? schema->QualifyTypeName(typeName) : typeName);
+        if (auto* schema = OwningSchemaDefObject())
+            SetAttributeText(u"type", schema->QualifyTypeName(typeName));
+        else
+            SetAttributeText(u"type", typeName);
     }
 
     void SetReferencedItem(IXMLSchemaRefItem* item) override
@@ -89,7 +102,9 @@ protected:
 private:
     void DropTypeInfo()
     {
-        if (auto localType = FindByInterface<IXMLTypeDef>(ChildList()))
+        // A local type is a child: an element without children, as most are when their type
+        // is named, has none to look for.
+        if (auto localType = HasChildren() ? FindByInterface<IXMLTypeDef>(ChildList()) : nullptr)
             ChildList()->Detach(localType);
         else if (AttributeExists(u"type"))
             SetAttributeValue(u"type", Variant());
@@ -136,8 +151,8 @@ public:
     Variant MaxOccurrence() override { return OccurrenceOf(*this, u"maxOccurs"); }
     Variant MinOccurrence() override { return OccurrenceOf(*this, u"minOccurs"); }
     Ref<IXMLElementDef> RefTarget() override { return Query<IXMLElementDef>(ReferencedItem()); }
-    void SetMaxOccurrence(const Variant& occurrence) override { SetAttributeValue(u"maxOccurs", occurrence); }
-    void SetMinOccurrence(const Variant& occurrence) override { SetAttributeValue(u"minOccurs", occurrence); }
+    void SetMaxOccurrence(const Variant& occurrence) override { WriteOccurrence(*this, u"maxOccurs", occurrence); }
+    void SetMinOccurrence(const Variant& occurrence) override { WriteOccurrence(*this, u"minOccurs", occurrence); }
     void SetRefTarget(IXMLElementDef* target) override { SetReferencedItem(target); }
 
     // Only the first character counts: "unbounded" and "5" do, "10" does not. An empty
@@ -216,8 +231,8 @@ public:
     Ref<IXMLElementGroups> ElementGroupItems() override { return m_elementGroupItems; }
     Variant MaxOccurrence() override { return OccurrenceOf(*this, u"maxOccurs"); }
     Variant MinOccurrence() override { return OccurrenceOf(*this, u"minOccurs"); }
-    void SetMaxOccurrence(const Variant& occurrence) override { SetAttributeValue(u"maxOccurs", occurrence); }
-    void SetMinOccurrence(const Variant& occurrence) override { SetAttributeValue(u"minOccurs", occurrence); }
+    void SetMaxOccurrence(const Variant& occurrence) override { WriteOccurrence(*this, u"maxOccurs", occurrence); }
+    void SetMinOccurrence(const Variant& occurrence) override { WriteOccurrence(*this, u"minOccurs", occurrence); }
 
 private:
     TCompositorKind m_kind { ckSequence };

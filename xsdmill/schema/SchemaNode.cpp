@@ -154,7 +154,7 @@ void TXMLSchemaItem::SetItemName(const WideString& name)
 {
     if (ReferencedItem())
         FailValidation(SchemaMessages::NameOnRefItem);
-    SetAttributeValue(u"name", name);
+    SetAttributeText(u"name", name);
 }
 
 bool TXMLSchemaItem::IsTopLevel()
@@ -179,8 +179,11 @@ void TXMLSchemaItem::SetRefTargetName(const WideString& name)
         SetAttributeValue(u"ref", Variant());
     } else {
         auto* schema = OwningSchemaDefObject();
-        WideString prefix = schema ? schema->TargetPrefix() : WideString();
-        SetAttributeValue(u"ref", prefix.empty() || HasPrefix(name) ? name : JoinQualifiedName(prefix, name));
+        const WideString* prefix = schema ? &schema->TargetPrefixText() : nullptr;
+        if (!prefix || prefix->empty() || HasPrefix(name))
+            SetAttributeText(u"ref", name);
+        else
+            SetAttributeText(u"ref", JoinQualifiedName(*prefix, name));
     }
     m_referencedItem.Clear();
 }

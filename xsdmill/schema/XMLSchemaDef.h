@@ -36,6 +36,7 @@ public:
     bool StrictTypeNames() override { return m_strictTypeNames; }
     Variant TargetNamespace() override { return AttributeValue(u"targetNamespace"); }
     WideString TargetPrefix() override { return m_targetPrefix; }
+    const WideString& TargetPrefixText() const { return m_targetPrefix; }
     WideString SchemaVersion() override { return AttributeValue(u"version").AsText(); }
     void SetAttributeFormDefault(TFormKind form) override;
     void SetElementFormDefault(TFormKind form) override;

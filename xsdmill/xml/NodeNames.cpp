@@ -6,7 +6,12 @@ namespace xsdmill {
 
 bool HasPrefix(WideStringView name)
 {
-    return name.find(u':') != WideStringView::npos;
+    // A plain scan: names are short, and find goes through the character traits per unit.
+    for (char16_t c : name) {
+        if (c == u':')
+            return true;
+    }
+    return false;
 }
 
 WideString PrefixOf(WideStringView name)
@@ -30,6 +35,22 @@ WideString JoinQualifiedName(WideStringView prefix, WideStringView localName)
     prefix.copy(result.data(), prefix.size());
     localName.copy(result.data() + prefix.size() + 1, localName.size());
     return result;
+}
+
+JoinedName::JoinedName(WideStringView prefix, WideStringView localName)
+    : m_length(prefix.empty() ? localName.size() : prefix.size() + 1 + localName.size())
+{
+    char16_t* out = m_inline;
+    if (m_length > InlineCapacity) {
+        m_long.resize(m_length);
+        out = m_long.data();
+    }
+    m_data = out;
+    if (!prefix.empty()) {
+        out += prefix.copy(out, prefix.size());
+        *out++ = u':';
+    }
+    localName.copy(out, localName.size());
 }
 
 bool SameNamespaceText(WideStringView a, WideStringView b)

@@ -204,7 +204,7 @@ public:
     virtual void Reserved() = 0;
     virtual bool ChildElementExists(const WideString& tag) = 0;
     virtual bool ChildElementExistsNS(const WideString& tag, const WideString& namespaceURI) = 0;
-    virtual Ref<IXMLNode> CreateChildElement(const NodeClass* nodeClass, const WideString& qualifiedName, const WideString& namespaceURI, int index) = 0;
+    virtual Ref<IXMLNode> CreateChildElement(const NodeClass* nodeClass, WideStringView qualifiedName, const WideString& namespaceURI, int index) = 0;
     virtual int Depth() = 0;
     virtual void RegisterChildNodeClass(const WideString& tag, const NodeClass* nodeClass, const WideString& namespaceURI = {}) = 0;
     virtual void RegisterChildNodes(const std::vector<WideString>& tags, const std::vector<const NodeClass*>& nodeClasses) = 0;

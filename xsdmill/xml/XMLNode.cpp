@@ -633,7 +633,8 @@ Variant TXMLNode::AttributeValue(const WideString& name)
 {
     if (!AttributeExists(name))
         return MissingAttributeValue();
-    if (auto element = Query<IDOMElement>(m_domNode); element && Kind() == TNodeKind::Element)
+    // Asked in place: the node holds its DOM node.
+    if (auto* element = CachedDynamicCast<IDOMElement>(m_domNode.get()); element && Kind() == TNodeKind::Element)
         return Variant(element->GetAttribute(name));
     auto attribute = AttributeList()->FindByName(name);
     return attribute ? attribute->Value() : Variant();
@@ -778,8 +779,28 @@ WideString TXMLNode::Markup()
     return NodeExtensionOf(m_domNode)->Xml();
 }
 
+void TXMLNode::SetAttributeText(WideStringView name, WideStringView value)
+{
+    if (Kind() != TNodeKind::Element) {
+        SetAttributeValue(WideString(name), Variant(value));
+        return;
+    }
+    NotifyNodeChange(ncAttributeWritten, true);
+    // As in SetAttributeValue, the list goes before the DOM changes.
+    ListOwner().ReplaceAttributeList(nullptr);
+    auto* element = CachedDynamicCast<IDOMElement>(m_domNode.get());
+    if (!element)
+        throw EXMLDocError(XMLMessages::AttributesNotSupported);
+    element->SetAttribute(name, value);
+    NotifyNodeChange(ncAttributeWritten, false);
+}
+
 void TXMLNode::SetAttributeValue(const WideString& name, const Variant& value)
 {
+    if (auto* text = value.HeldText(); text && Kind() == TNodeKind::Element) {
+        SetAttributeText(name, *text);
+        return;
+    }
     TNodeChange change = value.IsNull() ? ncAttributeDeleted : ncAttributeWritten;
     NotifyNodeChange(change, true);
     // The cached list goes before the DOM changes, so that no object of this layer holds an
@@ -800,8 +821,6 @@ void TXMLNode::SetAttributeValue(const WideString& name, const Variant& value)
         auto element = UnderlyingElement();
         if (value.IsNull())
             element->RemoveAttribute(name);
-        else if (auto* text = value.HeldText())
-            element->SetAttribute(name, *text);
         else
             element->SetAttribute(name, value.AsText());
     }
@@ -851,15 +870,21 @@ WideString TXMLNode::PrefixedName(const WideString& name, const WideString& name
 
 Ref<IXMLNode> TXMLNode::AppendElementNS(const WideString& tag, const WideString& namespaceURI, bool generatePrefix, int index)
 {
-    auto declaration = LookupNamespaceDeclaration(namespaceURI);
+    auto declaration = FindNamespaceDeclaration(namespaceURI);
     auto* document = DocumentObject();
+    if (declaration) {
+        // PrefixedName would look the declaration up again. The name is joined in place: an
+        // element is made this way for every item of a schema.
+        bool prefixed = document && document->Options().Has(doAutoPrefix) && !HasPrefix(tag);
+        WideStringView declaredPrefix = prefixed ? declaration->DOMNode()->LocalNameView() : WideStringView();
+        if (declaredPrefix.empty())
+            return CreateChildElement(nullptr, tag, namespaceURI, index);
+        JoinedName qualifiedName(declaredPrefix, tag);
+        return CreateChildElement(nullptr, qualifiedName.View(), namespaceURI, index);
+    }
     WideString qualifiedName;
     WideString prefix;
-    if (declaration) {
-        // PrefixedName would look the declaration up again.
-        WideString declaredPrefix = document && document->Options().Has(doAutoPrefix) && !HasPrefix(tag) ? declaration->LocalPart() : WideString();
-        qualifiedName = declaredPrefix.empty() ? tag : JoinQualifiedName(declaredPrefix, tag);
-    } else if (HasPrefix(tag)) {
+    if (HasPrefix(tag)) {
         qualifiedName = tag;
         prefix = PrefixOf(tag);
     } else if (generatePrefix && document) {
@@ -869,7 +894,7 @@ Ref<IXMLNode> TXMLNode::AppendElementNS(const WideString& tag, const WideString&
         qualifiedName = tag;
     }
     auto node = CreateChildElement(nullptr, qualifiedName, namespaceURI, index);
-    if (!declaration && document && !namespaceURI.empty() && document->Options().Has(doNamespaceDecl))
+    if (document && !namespaceURI.empty() && document->Options().Has(doNamespaceDecl))
         node->AddNamespaceDeclaration(prefix, namespaceURI);
     return node;
 }
@@ -908,8 +933,18 @@ WideString TXMLNode::ResolveNamespace(const WideString& tagOrPrefix)
 
 Ref<IXMLNode> TXMLNode::LookupNamespaceDeclaration(const WideString& namespaceURI)
 {
+    return FindNamespaceDeclaration(namespaceURI);
+}
+
+Ref<TXMLNode> TXMLNode::FindNamespaceDeclaration(const WideString& namespaceURI)
+{
     // Looked up for every new element: the lists are walked as the node objects they hold.
+    static constexpr WideStringView xmlns = u"xmlns";
     for (TXMLNode* node = this; node; node = node->ParentObject()) {
+        // The DOM is asked first whether the node declares a prefix at all: most declare none,
+        // and then no list is walked, nor built only to be walked.
+        if (!node->m_domNode->HasAttributeWithPrefix(xmlns))
+            continue;
         // The list a node keeps is walked as it is; another is asked for.
         TXMLNodeList* list = node->ListOwner().m_attributeList.Kept();
         Ref<IXMLNodeList> attributes;
@@ -923,10 +958,10 @@ Ref<IXMLNode> TXMLNode::LookupNamespaceDeclaration(const WideString& namespaceUR
         for (size_t i = 0, count = list->Size(); i < count; ++i) {
             TXMLNode* attribute = list->NodeAt(i);
             IDOMNode* dom = attribute->DOMNode();
-            // Measured at compile time: most prefixes differ from it in length.
-            static constexpr WideStringView xmlns = u"xmlns";
-            if (WideStringView(dom->Prefix()) == xmlns && SameNamespaceText(dom->NodeValue(), namespaceURI))
-                return Ref<IXMLNode>(attribute);
+            // Read in place: most prefixes differ from it in length, and the one declaration
+            // found is compared without its value copied.
+            if (dom->PrefixView() == xmlns && dom->NodeValueEquals(namespaceURI, true))
+                return Ref<TXMLNode>(attribute);
         }
     }
     return nullptr;
@@ -943,7 +978,7 @@ Variant TXMLNode::AttributeValueNS(const WideString& localName, const WideString
 bool TXMLNode::AttributeExists(const WideString& name)
 {
     if (Kind() == TNodeKind::Element) {
-        if (auto element = Query<IDOMElement>(m_domNode))
+        if (auto* element = CachedDynamicCast<IDOMElement>(m_domNode.get()))
             return element->HasAttribute(name);
     }
     return AttributeList()->PositionOf(name) != -1;
@@ -952,7 +987,7 @@ bool TXMLNode::AttributeExists(const WideString& name)
 bool TXMLNode::AttributeExistsNS(const WideString& name, const WideString& namespaceURI)
 {
     if (Kind() == TNodeKind::Element) {
-        if (auto element = Query<IDOMElement>(m_domNode))
+        if (auto* element = CachedDynamicCast<IDOMElement>(m_domNode.get()))
             return element->HasAttributeNS(namespaceURI, name);
     }
     return AttributeList()->PositionOf(name, namespaceURI) != -1;
@@ -1275,10 +1310,10 @@ bool TXMLNode::ChildElementExistsNS(const WideString& tag, const WideString& nam
     return false;
 }
 
-Ref<IXMLNode> TXMLNode::CreateChildElement(const NodeClass* nodeClass, const WideString& qualifiedName, const WideString& namespaceURI, int index)
+Ref<IXMLNode> TXMLNode::CreateChildElement(const NodeClass* nodeClass, WideStringView qualifiedName, const WideString& namespaceURI, int index)
 {
     Ref<IDOMDocument> domDocument = Kind() == TNodeKind::Document ? Query<IDOMDocument>(m_domNode) : m_domNode->OwnerDocument();
-    Ref<IDOMElement> element = namespaceURI.empty() ? domDocument->CreateElement(qualifiedName)
+    Ref<IDOMElement> element = namespaceURI.empty() ? domDocument->CreateElement(WideString(qualifiedName))
                                                     : domDocument->CreateElementNS(namespaceURI, qualifiedName);
     Ref<IXMLNode> node;
     if (nodeClass) {
@@ -1596,6 +1631,12 @@ void TXMLNode::ReplaceAttributeList(Ref<TXMLNodeList> list)
 {
     if (Host())
         return;
+    // Every attribute write drops the list, and most elements never had one built: nothing
+    // to release, and the hosted nodes keep none of their own.
+    if (!list && !m_attributeList.Holds()) {
+        m_standInSeenEmpty = false;
+        return;
+    }
     if (list)
         NoteListKept();
     ReleaseList(m_attributeList, list);

@@ -69,6 +69,9 @@ public:
     WideString ElementText() override;
     WideString Markup() override;
     void SetAttributeValue(const WideString& name, const Variant& value) override;
+    // SetAttributeValue with a text, for writers that hold the name and value in place: the
+    // same reports and the same refusals, without a variant or a copy of either.
+    void SetAttributeText(WideStringView name, WideStringView value);
     void SetChildElementValue(const Variant& indexOrName, const Variant& value) override;
     void SetValue(const Variant& value) override;
     void SetIsReadOnly(bool readOnly) override { m_readOnly = readOnly; }
@@ -103,7 +106,7 @@ public:
     void Reserved() override { }
     bool ChildElementExists(const WideString& tag) override;
     bool ChildElementExistsNS(const WideString& tag, const WideString& namespaceURI) override;
-    Ref<IXMLNode> CreateChildElement(const NodeClass* nodeClass, const WideString& qualifiedName, const WideString& namespaceURI, int index) override;
+    Ref<IXMLNode> CreateChildElement(const NodeClass* nodeClass, WideStringView qualifiedName, const WideString& namespaceURI, int index) override;
     int Depth() override;
     void RegisterChildNodeClass(const WideString& tag, const NodeClass* nodeClass, const WideString& namespaceURI = {}) override;
     void RegisterChildNodes(const std::vector<WideString>& tags, const std::vector<const NodeClass*>& nodeClasses) override;
@@ -210,6 +213,8 @@ protected:
     Variant MissingAttributeValue();
     // The name with the prefix declared for the namespace, when the document prefixes names.
     WideString PrefixedName(const WideString& name, const WideString& namespaceURI);
+    // LookupNamespaceDeclaration, answering the node object.
+    Ref<TXMLNode> FindNamespaceDeclaration(const WideString& namespaceURI);
     void PassToHostedNodes(bool attributes, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName);
     // Calls `call` on every hosted node that `filter` accepts, in order of hosting, each held
     // while the calls run.

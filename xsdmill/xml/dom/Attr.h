@@ -31,7 +31,10 @@ public:
     Ref<IDOMNode> NextSibling() override { return nullptr; }
     WideString NamespaceURI() override { return m_name->namespaceURI; }
     WideString Prefix() override { return m_name->prefix; }
+    WideStringView PrefixView() override { return m_name->prefix; }
+    bool NodeValueEquals(WideStringView text, bool ignoringAsciiCase) override { return ValueText().Equals(text, ignoringAsciiCase); }
     WideString LocalName() override { return m_name->localName; }
+    WideStringView LocalNameView() override { return m_name->localName; }
     WideString Text() override { return Value(); }
     void SetText(const WideString& text) override { SetValue(text); }
 
@@ -89,6 +92,7 @@ public:
     ~AttributeHolder() override;
     Ref<IDOMNamedNodeMap> Attributes() override;
     bool HasAttributes() final { return Header().count != 0; }
+    bool HasAttributeWithPrefix(WideStringView prefix) final;
     void ReleaseOwned(std::vector<Node*>& unreferenced) override;
     void CollectOwned(std::vector<Node*>& out) const override;
 

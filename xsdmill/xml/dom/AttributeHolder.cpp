@@ -57,6 +57,15 @@ void AttributeHolder::RenameInto(Document& target)
         m_slots[i].name = NameIn(target, m_slots[i].name);
 }
 
+bool AttributeHolder::HasAttributeWithPrefix(WideStringView prefix)
+{
+    for (uint32_t i = 0; i < Header().count; ++i) {
+        if (SameText(m_slots[i].name->prefix, prefix))
+            return true;
+    }
+    return false;
+}
+
 int AttributeHolder::FindSlot(WideStringView qualified) const
 {
     if (const SlotIndex* index = Index())

@@ -9,6 +9,7 @@ namespace xsdmill::dom {
 class CharacterData : public Node, public virtual IDOMCharacterData {
 public:
     WideString NodeValue() override { return m_data.ToWide(); }
+    bool NodeValueEquals(WideStringView text, bool ignoringAsciiCase) override { return m_data.Equals(text, ignoringAsciiCase); }
     void SetNodeValue(const WideString& value) override { SetData(value); }
     WideString Text() override { return m_data.ToWide(); }
     void SetText(const WideString& text) override { SetData(text); }
@@ -85,8 +86,10 @@ public:
     static ProcessingInstruction* Make(Document& document, const QualifiedName* target, CompactText data);
     ~ProcessingInstruction() override;
     WideString NodeValue() override { return m_data.ToWide(); }
+    bool NodeValueEquals(WideStringView text, bool ignoringAsciiCase) override { return m_data.Equals(text, ignoringAsciiCase); }
     void SetNodeValue(const WideString& value) override { SetData(value); }
     WideString LocalName() override { return m_name->qualified; }
+    WideStringView LocalNameView() override { return m_name->qualified; }
     WideString Text() override { return m_data.ToWide(); }
     void SetText(const WideString& text) override { SetData(text); }
     WideString Target() final { return m_name->qualified; }

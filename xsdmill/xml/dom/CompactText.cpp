@@ -250,6 +250,29 @@ bool CompactText::Equals(WideStringView text) const
     return true;
 }
 
+bool CompactText::EqualsIgnoringAsciiCase(WideStringView text) const
+{
+    size_t length = Length();
+    if (length != text.size())
+        return false;
+    if (!Is8Bit())
+        return xsdmill::EqualsIgnoringAsciiCase(WideStringView(Characters16(), length), text);
+    // Namespace names, mostly, and equal as they are: one pass without a branch per
+    // character says so.
+    const uint8_t* bytes = Characters8();
+    char16_t difference = 0;
+    for (size_t i = 0; i < length; ++i)
+        difference |= static_cast<char16_t>(bytes[i] ^ text[i]);
+    if (!difference)
+        return true;
+    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c; };
+    for (size_t i = 0; i < length; ++i) {
+        if (bytes[i] != text[i] && lower(bytes[i]) != lower(text[i]))
+            return false;
+    }
+    return true;
+}
+
 bool CompactText::IsWhiteSpace() const
 {
     for (size_t i = 0, n = Length(); i < n; ++i) {

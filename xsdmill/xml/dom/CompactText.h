@@ -94,6 +94,9 @@ public:
     WideString ToWide() const;
     void AppendTo(WideString& out) const;
     bool Equals(WideStringView text) const;
+    // ASCII letters match whatever their case.
+    bool EqualsIgnoringAsciiCase(WideStringView text) const;
+    bool Equals(WideStringView text, bool ignoringAsciiCase) const { return ignoringAsciiCase ? EqualsIgnoringAsciiCase(text) : Equals(text); }
     // Only spaces, tabs, carriage returns and line feeds (or nothing).
     bool IsWhiteSpace() const;
 

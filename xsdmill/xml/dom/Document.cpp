@@ -214,10 +214,14 @@ Ref<IDOMElement> Document::CreateElement(const WideString& tagName)
     return Ref<IDOMElement>(MakeNode<Element>(*this, m_names.Intern(tagName)));
 }
 
-Ref<IDOMElement> Document::CreateElementNS(const WideString& namespaceURI, const WideString& qualifiedName)
+Ref<IDOMElement> Document::CreateElementNS(WideStringView namespaceURI, WideStringView qualifiedName)
 {
-    CheckQualifiedName(namespaceURI, qualifiedName, false);
-    return Ref<IDOMElement>(MakeNode<Element>(*this, m_names.Intern(qualifiedName, namespaceURI)));
+    const QualifiedName* name = m_names.Intern(qualifiedName, namespaceURI);
+    if (!name->Passed(QualifiedName::CheckedForElement)) {
+        CheckQualifiedName(namespaceURI, qualifiedName, false);
+        name->NotePassed(QualifiedName::CheckedForElement);
+    }
+    return Ref<IDOMElement>(MakeNode<Element>(*this, name));
 }
 
 Ref<IDOMDocumentFragment> Document::CreateDocumentFragment()

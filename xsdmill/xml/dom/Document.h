@@ -70,7 +70,7 @@ public:
     Ref<IDOMEntityReference> CreateEntityReference(const WideString& name) final;
     Ref<IDOMNodeList> GetElementsByTagName(const WideString& tagName) final;
     Ref<IDOMNode> ImportNode(IDOMNode* node, bool deep) final;
-    Ref<IDOMElement> CreateElementNS(const WideString& namespaceURI, const WideString& qualifiedName) final;
+    Ref<IDOMElement> CreateElementNS(WideStringView namespaceURI, WideStringView qualifiedName) final;
     Ref<IDOMAttr> CreateAttributeNS(const WideString& namespaceURI, const WideString& qualifiedName) final;
     Ref<IDOMNodeList> GetElementsByTagNameNS(const WideString& namespaceURI, const WideString& localName) final;
     Ref<IDOMElement> GetElementById(const WideString& elementId) final;

@@ -16,6 +16,7 @@ public:
     }
     static EntityReference* Make(Document& document, const QualifiedName* name);
     WideString LocalName() override { return m_name->qualified; }
+    WideStringView LocalNameView() override { return m_name->qualified; }
     bool AcceptsChild(DOMNodeType kind) const override { return IsContentKind(kind); }
     Node* CloneShallowInto(Document& target) override;
 };
@@ -30,6 +31,7 @@ public:
     static Entity* Make(Document& document, const QualifiedName* name);
     Ref<IDOMNode> ParentNode() override { return nullptr; }
     WideString LocalName() override { return m_name->qualified; }
+    WideStringView LocalNameView() override { return m_name->qualified; }
     WideString PublicId() final { return m_publicId; }
     WideString SystemId() final { return m_systemId; }
     WideString NotationName() final { return m_notationName; }
@@ -53,6 +55,7 @@ public:
     static Notation* Make(Document& document, const QualifiedName* name);
     Ref<IDOMNode> ParentNode() override { return nullptr; }
     WideString LocalName() override { return m_name->qualified; }
+    WideStringView LocalNameView() override { return m_name->qualified; }
     WideString PublicId() final { return m_publicId; }
     WideString SystemId() final { return m_systemId; }
     Node* CloneShallowInto(Document& target) override;
@@ -70,6 +73,7 @@ public:
     }
     static DocumentType* Make(Document& document, const QualifiedName* name);
     WideString LocalName() override { return m_name->qualified; }
+    WideStringView LocalNameView() override { return m_name->qualified; }
     void ReleaseOwned(std::vector<Node*>& unreferenced) override;
     void CollectOwned(std::vector<Node*>& out) const override;
     Node* CloneShallowInto(Document& target) override;

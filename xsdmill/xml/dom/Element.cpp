@@ -37,12 +37,18 @@ WideString Element::GetAttribute(const WideString& name)
     return index < 0 ? WideString() : SlotAt(index).value.ToWide();
 }
 
-void Element::SetAttribute(const WideString& name, const WideString& value)
+void Element::SetAttribute(WideStringView name, WideStringView value)
 {
     int index = FindSlot(name);
-    if (index < 0)
+    if (index >= 0) {
+        SetSlotValue(SlotAt(index).name, index, value);
+        return;
+    }
+    const QualifiedName* qualified = OwnerDocumentRef().Names().Intern(name, ImpliedAttributeNamespace(name));
+    if (!qualified->Passed(QualifiedName::CheckedAsName)) {
         CheckName(name);
-    const QualifiedName* qualified = index >= 0 ? SlotAt(index).name : OwnerDocumentRef().Names().Intern(name, ImpliedAttributeNamespace(name));
+        qualified->NotePassed(QualifiedName::CheckedAsName);
+    }
     SetSlotValue(qualified, index, value);
 }
 
@@ -97,8 +103,11 @@ WideString Element::GetAttributeNS(const WideString& namespaceURI, const WideStr
 
 void Element::SetAttributeNS(const WideString& namespaceURI, const WideString& qualifiedName, const WideString& value)
 {
-    CheckQualifiedName(namespaceURI, qualifiedName, true);
     const QualifiedName* name = OwnerDocumentRef().Names().Intern(qualifiedName, namespaceURI);
+    if (!name->Passed(QualifiedName::CheckedForAttribute)) {
+        CheckQualifiedName(namespaceURI, qualifiedName, true);
+        name->NotePassed(QualifiedName::CheckedForAttribute);
+    }
     SetSlotValue(name, FindSlotNS(namespaceURI, name->localName), value);
 }
 

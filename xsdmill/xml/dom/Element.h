@@ -14,13 +14,15 @@ public:
     static Element* Make(Document& document, const QualifiedName* name);
     WideString NamespaceURI() override { return m_name->namespaceURI; }
     WideString Prefix() override { return m_name->prefix; }
+    WideStringView PrefixView() override { return m_name->prefix; }
     WideString LocalName() override { return m_name->localName; }
+    WideStringView LocalNameView() override { return m_name->localName; }
     bool AcceptsChild(DOMNodeType kind) const override { return IsContentKind(kind); }
     Node* CloneShallowInto(Document& target) override;
 
     WideString TagName() final { return m_name->qualified; }
     WideString GetAttribute(const WideString& name) final;
-    void SetAttribute(const WideString& name, const WideString& value) final;
+    void SetAttribute(WideStringView name, WideStringView value) final;
     void RemoveAttribute(const WideString& name) final;
     Ref<IDOMAttr> GetAttributeNode(const WideString& name) final;
     Ref<IDOMAttr> SetAttributeNode(IDOMAttr* attribute) final;

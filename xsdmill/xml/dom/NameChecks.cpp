@@ -75,6 +75,9 @@ void CheckQualifiedName(WideStringView namespaceURI, WideStringView qualifiedNam
 
 WideStringView ImpliedAttributeNamespace(WideStringView qualifiedName)
 {
+    // Asked for every attribute written by its name alone: most start with another letter.
+    if (qualifiedName.empty() || qualifiedName[0] != u'x')
+        return {};
     if (qualifiedName == u"xmlns" || qualifiedName.starts_with(u"xmlns:"))
         return XmlnsNamespaceURI;
     if (qualifiedName.starts_with(u"xml:"))

@@ -6,6 +6,7 @@
 #include "xsdmill/base/Text.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -25,6 +26,19 @@ struct QualifiedName {
     WideString prefix;
     WideString localName;
     WideString namespaceURI;
+
+    // The checks this name and namespace passed already, each a function of the two alone: a
+    // writer that makes the same few names over and over checks each once per document.
+    enum Check : uint8_t {
+        CheckedAsName = 1,
+        CheckedForElement = 2,
+        CheckedForAttribute = 4,
+    };
+    bool Passed(Check check) const { return m_passed & check; }
+    void NotePassed(Check check) const { m_passed |= check; }
+
+private:
+    mutable uint8_t m_passed { 0 };
 };
 
 class NameTable {

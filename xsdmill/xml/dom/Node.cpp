@@ -439,6 +439,12 @@ void Node::Normalize()
     }
 }
 
+bool Node::NodeValueEquals(WideStringView text, bool ignoringAsciiCase)
+{
+    WideString value = NodeValue();
+    return ignoringAsciiCase ? EqualsIgnoringAsciiCase(value, text) : WideStringView(value) == text;
+}
+
 bool Node::Supports(const WideString& feature, const WideString& version)
 {
     return HasCoreFeature(feature, version);

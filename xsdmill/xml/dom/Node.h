@@ -91,6 +91,10 @@ public:
     void Normalize() final;
     bool Supports(const WideString& feature, const WideString& version) final;
     bool HasAttributes() override { return false; }
+    WideStringView PrefixView() override { return {}; }
+    WideStringView LocalNameView() override { return {}; }
+    bool HasAttributeWithPrefix(WideStringView) override { return false; }
+    bool NodeValueEquals(WideStringView text, bool ignoringAsciiCase) override;
 
     // IDOMNodeExtension
     WideString Text() override;

@@ -68,6 +68,18 @@ public:
     // making the map. Only elements, document types, entities, notations and processing
     // instructions are asked for maps; every other kind answers false.
     virtual bool HasAttributes() = 0;
+    // The prefix read in place, without the copy Prefix makes; valid while the node lives and
+    // stays in its document (a node's name does not change there).
+    virtual WideStringView PrefixView() = 0;
+    // The local name, read in place as the prefix is.
+    virtual WideStringView LocalNameView() = 0;
+    // Whether NodeValue would answer `text`, compared where the value is kept; with
+    // `ignoringAsciiCase` ASCII letters match whatever their case, as namespace names do.
+    virtual bool NodeValueEquals(WideStringView text, bool ignoringAsciiCase) = 0;
+    // Whether an attribute that the attribute map would hold has the prefix, asked without
+    // making the map or its nodes (false where HasAttributes is): the node layer looks for
+    // prefixed namespace declarations this way.
+    virtual bool HasAttributeWithPrefix(WideStringView prefix) = 0;
 };
 
 class IDOMNodeExtension : public virtual IDOMNode {
@@ -140,7 +152,8 @@ class IDOMElement : public virtual IDOMNode {
 public:
     virtual WideString TagName() = 0;
     virtual WideString GetAttribute(const WideString& name) = 0;
-    virtual void SetAttribute(const WideString& name, const WideString& value) = 0;
+    // Read as views: a writer need not make texts of the name and value it has in place.
+    virtual void SetAttribute(WideStringView name, WideStringView value) = 0;
     virtual void RemoveAttribute(const WideString& name) = 0;
     virtual Ref<IDOMAttr> GetAttributeNode(const WideString& name) = 0;
     virtual Ref<IDOMAttr> SetAttributeNode(IDOMAttr* attribute) = 0;
@@ -213,7 +226,8 @@ public:
     virtual Ref<IDOMEntityReference> CreateEntityReference(const WideString& name) = 0;
     virtual Ref<IDOMNodeList> GetElementsByTagName(const WideString& tagName) = 0;
     virtual Ref<IDOMNode> ImportNode(IDOMNode* node, bool deep) = 0;
-    virtual Ref<IDOMElement> CreateElementNS(const WideString& namespaceURI, const WideString& qualifiedName) = 0;
+    // The names are read as views: a writer may join the qualified name where it is.
+    virtual Ref<IDOMElement> CreateElementNS(WideStringView namespaceURI, WideStringView qualifiedName) = 0;
     virtual Ref<IDOMAttr> CreateAttributeNS(const WideString& namespaceURI, const WideString& qualifiedName) = 0;
     virtual Ref<IDOMNodeList> GetElementsByTagNameNS(const WideString& namespaceURI, const WideString& localName) = 0;
     virtual Ref<IDOMElement> GetElementById(const WideString& elementId) = 0;

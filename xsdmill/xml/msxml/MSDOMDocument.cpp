@@ -144,14 +144,14 @@ Ref<IDOMNode> TMSDOMDocument::ImportNode(IDOMNode*, bool)
 }
 
 // MSXML's createNode takes the node type as an integer variant, and the namespace after the name.
-ComRef<IXMLDOMNode> TMSDOMDocument::CreateNamespacedNode(long type, const WideString& qualifiedName, const WideString& namespaceURI)
+ComRef<IXMLDOMNode> TMSDOMDocument::CreateNamespacedNode(long type, WideStringView qualifiedName, WideStringView namespaceURI)
 {
     ComRef<IXMLDOMNode> node;
     Check(Call(m_document)->createNode(ComVariant::FromInteger(type).get(), Bstr(qualifiedName), Bstr(namespaceURI), node.Out()), "createNode");
     return node;
 }
 
-Ref<IDOMElement> TMSDOMDocument::CreateElementNS(const WideString& namespaceURI, const WideString& qualifiedName)
+Ref<IDOMElement> TMSDOMDocument::CreateElementNS(WideStringView namespaceURI, WideStringView qualifiedName)
 {
     return WrapMSXMLNodeAs<IDOMElement>(CreateNamespacedNode(NODE_ELEMENT, qualifiedName, namespaceURI).get());
 }

@@ -264,6 +264,40 @@ void TMSDOMNode::Normalize()
     NotSupported(u"normalize");
 }
 
+WideStringView TMSDOMNode::PrefixView()
+{
+    if (!m_prefix)
+        m_prefix = Prefix();
+    return *m_prefix;
+}
+
+WideStringView TMSDOMNode::LocalNameView()
+{
+    if (!m_localName)
+        m_localName = LocalName();
+    return *m_localName;
+}
+
+bool TMSDOMNode::NodeValueEquals(WideStringView text, bool ignoringAsciiCase)
+{
+    WideString value = NodeValue();
+    return ignoringAsciiCase ? EqualsIgnoringAsciiCase(value, text) : WideStringView(value) == text;
+}
+
+bool TMSDOMNode::HasAttributeWithPrefix(WideStringView prefix)
+{
+    // Through the adapter's map, which answers an element's namespace declarations where
+    // MSXML does not; only the kinds that HasAttributes asks have one.
+    if (!HasAttributes())
+        return false;
+    auto attributes = Attributes();
+    for (int i = 0, count = attributes->Length(); i < count; ++i) {
+        if (attributes->Item(i)->PrefixView() == prefix)
+            return true;
+    }
+    return false;
+}
+
 bool TMSDOMNode::HasAttributes()
 {
     // Counted through the adapter's map, which answers an element's namespace declarations

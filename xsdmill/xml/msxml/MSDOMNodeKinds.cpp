@@ -182,9 +182,9 @@ WideString TMSDOMElement::GetAttribute(const WideString& name)
 
 // Setting a declaration to what it already is changes nothing, and spares a second copy of it
 // in the saved text where the vendor keeps one of its own.
-void TMSDOMElement::SetAttribute(const WideString& name, const WideString& value)
+void TMSDOMElement::SetAttribute(WideStringView name, WideStringView value)
 {
-    if (IsNamespaceDeclaration(u"", name) && CarriesDeclaration(name, value))
+    if (WideString nameText(name); IsNamespaceDeclaration(u"", nameText) && CarriesDeclaration(nameText, WideString(value)))
         return;
     Check(Call(m_element)->setAttribute(Bstr(name), ComVariant::FromText(value).get()), "setAttribute");
 }

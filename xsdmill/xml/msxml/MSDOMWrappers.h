@@ -9,6 +9,8 @@
 
 #include "xsdmill/base/Interface.h"
 
+#include <optional>
+
 namespace xsdmill {
 
 // The base of every adapter object.
@@ -88,6 +90,10 @@ public:
     void Normalize() override;
     bool Supports(const WideString& feature, const WideString& version) override;
     bool HasAttributes() override;
+    WideStringView PrefixView() override;
+    WideStringView LocalNameView() override;
+    bool HasAttributeWithPrefix(WideStringView prefix) override;
+    bool NodeValueEquals(WideStringView text, bool ignoringAsciiCase) override;
 
     // IDOMNodeExtension
     WideString Text() override;
@@ -116,6 +122,9 @@ protected:
 
 private:
     ComRef<IXMLDOMNode> m_node;
+    // The prefix and local name, read once for the views: an MSXML node's name never changes.
+    std::optional<WideString> m_prefix;
+    std::optional<WideString> m_localName;
     Ref<IDOMNodeList> m_childNodes;
     Ref<IDOMNamedNodeMap> m_attributes;
     Ref<IDOMDocument> m_ownerDocument;
@@ -207,7 +216,7 @@ public:
 
     WideString TagName() override;
     WideString GetAttribute(const WideString& name) override;
-    void SetAttribute(const WideString& name, const WideString& value) override;
+    void SetAttribute(WideStringView name, WideStringView value) override;
     void RemoveAttribute(const WideString& name) override;
     Ref<IDOMAttr> GetAttributeNode(const WideString& name) override;
     Ref<IDOMAttr> SetAttributeNode(IDOMAttr* attribute) override;
@@ -306,7 +315,7 @@ public:
     Ref<IDOMEntityReference> CreateEntityReference(const WideString& name) override;
     Ref<IDOMNodeList> GetElementsByTagName(const WideString& tagName) override;
     Ref<IDOMNode> ImportNode(IDOMNode* node, bool deep) override;
-    Ref<IDOMElement> CreateElementNS(const WideString& namespaceURI, const WideString& qualifiedName) override;
+    Ref<IDOMElement> CreateElementNS(WideStringView namespaceURI, WideStringView qualifiedName) override;
     Ref<IDOMAttr> CreateAttributeNS(const WideString& namespaceURI, const WideString& qualifiedName) override;
     Ref<IDOMNodeList> GetElementsByTagNameNS(const WideString& namespaceURI, const WideString& localName) override;
     Ref<IDOMElement> GetElementById(const WideString& elementId) override;
@@ -344,7 +353,7 @@ private:
     ComRef<IXMLDOMParseError> ParseErrorObject();
     bool LoadAnswer(HRESULT result, VARIANT_BOOL loaded, const char* member);
     bool HasParseError();
-    ComRef<IXMLDOMNode> CreateNamespacedNode(long type, const WideString& qualifiedName, const WideString& namespaceURI);
+    ComRef<IXMLDOMNode> CreateNamespacedNode(long type, WideStringView qualifiedName, WideStringView namespaceURI);
 
     ComRef<IXMLDOMDocument> m_document;
 };
