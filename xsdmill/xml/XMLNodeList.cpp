@@ -130,6 +130,12 @@ void TXMLNodeList::InsertItem(size_t index, Ref<TXMLNode> node)
     m_items.Insert(m_head + index, std::move(node));
 }
 
+void TXMLNodeList::AppendItem(TXMLNode* node)
+{
+    XSDMILL_ASSERT(m_role == Role::Items && node);
+    m_items.PushBack(Ref<TXMLNode>(node));
+}
+
 void TXMLNodeList::EraseItem(size_t index)
 {
     if (index != 0) {
@@ -288,26 +294,29 @@ int TXMLNodeList::PositionOf(const WideString& name, const WideString& namespace
     return -1;
 }
 
-void TXMLNodeList::Report(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
+void TXMLNodeList::Report(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName, bool ownerHeld)
 {
     if (m_role == Role::Items)
         return;
     auto* owner = m_owner;
     if (!owner)
         return;
-    Ref<TXMLNode> keepOwner(owner);
+    // The handlers may let go of the last reference to the owner.
+    Ref<TXMLNode> keepOwner(ownerHeld ? nullptr : owner);
     if (m_role == Role::Children)
         owner->ChildListChanged(this, operation, node, before, indexOrName);
     else
         owner->AttributeListChanged(this, operation, node, before, indexOrName);
 }
 
-int TXMLNodeList::InsertReported(int index, IXMLNode* node)
+int TXMLNodeList::InsertReported(int index, IXMLNode* node, bool ownerHeld)
 {
     if (index < -1 || index > Count())
         throw EListError(index);
     // Every node of this layer is a node object; the list holds them as such.
-    TXMLNode* given = node ? NodeObject(node) : nullptr;
+    TXMLNode* given = m_owner ? m_owner->ObjectOfChildInMaking(node) : nullptr;
+    if (!given && node)
+        given = NodeObject(node);
     if (!given)
         throw EInterfaceNotSupported();
     if (m_shared)
@@ -318,22 +327,19 @@ int TXMLNodeList::InsertReported(int index, IXMLNode* node)
         InsertItem(position, Ref<TXMLNode>(given));
         return static_cast<int>(position);
     }
+    // Held once for both reports; `item` keeps the node, which the list holds from the insertion on.
+    Ref<TXMLNode> keepOwner(ownerHeld || !m_owner ? nullptr : m_owner);
     Ref<IXMLNode> item(node);
-    Report(nloInsert, item, true, Variant(index));
-    Ref<TXMLNode> object(item.get() == node ? given : NodeObject(item));
+    Variant indexValue(index);
+    Report(nloInsert, item, true, indexValue, true);
+    TXMLNode* object = item.get() == node ? given : NodeObject(item);
     if (!object)
         throw EInterfaceNotSupported();
-    int position;
-    if (index == -1) {
-        position = Count();
-        InsertItem(Size(), object);
-    } else {
-        position = index;
-        InsertItem(static_cast<size_t>(index), object);
-    }
-    if (m_owner && m_role != Role::Items)
+    int position = index == -1 ? Count() : index;
+    InsertItem(static_cast<size_t>(position), Ref<TXMLNode>(object));
+    if (m_owner)
         m_owner->ListInserted(this, object);
-    Report(nloInsert, item, false, Variant(index));
+    Report(nloInsert, item, false, indexValue, true);
     return position;
 }
 
@@ -347,8 +353,9 @@ int TXMLNodeList::InsertFormattingNode(int index, Ref<TXMLNode> text)
     // What the two reports would do where nobody else hears them.
     owner->FormattingNodeInserting(this, index, *text);
     int position = index == -1 ? Count() : index;
-    InsertItem(static_cast<size_t>(position), text);
-    owner->ListInserted(this, text.get());
+    TXMLNode* inserted = text.get();
+    InsertItem(static_cast<size_t>(position), std::move(text));
+    owner->ListInserted(this, inserted);
     owner->NotifyNodeChange(ncChildInserted, false);
     return position;
 }
@@ -396,7 +403,7 @@ int TXMLNodeList::InsertAt(int index, IXMLNode* node)
         InsertFormattingNode(-1, NewFormattingNode(true, parentDepth));
     if (index == -1)
         InsertFormattingNode(-1, NewFormattingNode(false, 1));
-    int position = InsertReported(index, item);
+    int position = InsertReported(index, item, true);
     InsertFormattingNode(position + 1, NewFormattingNode(true, index == -1 ? parentDepth : owner->Depth()));
     return position;
 }

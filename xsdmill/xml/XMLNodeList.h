@@ -86,6 +86,8 @@ public:
 
     // Fills the list while it is built from the DOM: nothing is reported.
     void AddWhileBuilding(Ref<TXMLNode> node) { m_items.PushBack(std::move(node)); }
+    // Appends to a collection's separate item list, which reports to nobody.
+    void AppendItem(TXMLNode* node);
     void Reserve(size_t count) { m_items.Reserve(count); }
 
     size_t Size() const { return m_items.Size() - m_head; }
@@ -121,9 +123,10 @@ private:
     void InsertItem(size_t index, Ref<TXMLNode> node);
     void EraseItem(size_t index);
 
-    void Report(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName);
+    // `ownerHeld` when the caller holds the owner for the call.
+    void Report(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName, bool ownerHeld = false);
     // The change protocol without indentation.
-    int InsertReported(int index, IXMLNode* node);
+    int InsertReported(int index, IXMLNode* node, bool ownerHeld = false);
     // The protocol for a formatting text, which no collection takes as an item: without the
     // reports when only the owner and its document hear of it.
     int InsertFormattingNode(int index, Ref<TXMLNode> text);
