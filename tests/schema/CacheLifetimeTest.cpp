@@ -181,6 +181,30 @@ TEST_F(CacheLifetime, ContentHeldAcrossARefreshGoesWithItsLastReference)
     EXPECT_FALSE(typeObject);
 }
 
+// Items held while their schema document goes keep working, and what they make afterwards
+// lives beside what the document let go of, none of it twice (the sanitizer build checks).
+TEST_F(CacheLifetime, ItemsHeldBeyondTheirDocumentKeepWorking)
+{
+    auto document = ParseSchema(LifetimeSchema);
+    auto type = document->SchemaDefinition()->ComplexTypeDefs()->FindComplexType(u"Base");
+    auto elements = type->ModelCompositor()->ElementDefItems();
+    auto b = elements->ElementDefAt(1);
+    document = nullptr;
+
+    EXPECT_EQ(b->ItemName(), u"b");
+    EXPECT_EQ(elements->ItemCount(), 2);
+    for (int i = 0; i < 50; ++i) {
+        WideString name(u"n");
+        name += WideFromUtf8(std::to_string(i));
+        type->ElementDefItems()->AppendElementDef(name, u"");
+    }
+    EXPECT_EQ(type->ModelCompositor()->ElementDefItems()->ItemCount(), 52);
+    EXPECT_EQ(type->ElementDefItems()->ElementDefAt(51)->ItemName(), u"n49");
+    EXPECT_EQ(type->ElementDefItems()->ElementDefAt(1)->ItemName(), u"b");
+    type->RefreshFromDom();
+    EXPECT_EQ(type->ModelCompositor()->ElementDefItems()->ItemCount(), 52);
+}
+
 // The annotation child is a cache of the item as the content holder is one of the type: which
 // of the two is read first must not matter to when the document goes.
 TEST_F(CacheLifetime, AnnotationReadBeforeOrAfterTheContentDoesNotKeepTheDocument)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 using namespace xsdmill;
 using namespace xsdmill::dtd;
 
@@ -25,6 +28,29 @@ TEST(DTDText, LinesEndInCRLFWhateverEndedThem)
     };
     for (auto& c : cases)
         EXPECT_EQ(JoinLines(SplitLines(c.bytes)), c.text) << testing::PrintToString(c.bytes);
+}
+
+// Files are read in blocks, the later ones sized by the file: the sizes around a block's end
+// must come back whole, and line ends at a block's end still count once.
+TEST(DTDText, FilesAreReadWholeWhateverTheirSize)
+{
+    auto path = std::filesystem::temp_directory_path() / "xsdmill-dtdtext-read.ent";
+    for (size_t size : { 0u, 1u, 65535u, 65536u, 65537u, 131072u, 200003u }) {
+        std::string bytes;
+        for (size_t i = 0; i < size; ++i)
+            bytes += i % 61 == 60 ? '\n' : i % 97 == 96 ? '\r' : char('a' + i % 26);
+        std::ofstream(path, std::ios::binary) << bytes;
+        // Compared whole, reported by size: the texts are too long to print.
+        NarrowString read = ReadFileBytes(path.string());
+        EXPECT_TRUE(read == bytes) << size << " bytes, read " << read.size();
+        NarrowString text = ReadTextFile(path.string()), expected = JoinLines(SplitLines(bytes));
+        EXPECT_TRUE(text == expected) << size << " bytes, text " << text.size() << " of " << expected.size();
+        // Past the bound, reading stops and the caller sees more than the bound.
+        if (size > 65536) {
+            EXPECT_GT(ReadFileBytes(path.string(), 1000).size(), 1000u) << size;
+        }
+    }
+    std::filesystem::remove(path);
 }
 
 TEST(DTDText, SplitTextKeepsEmptyFields)

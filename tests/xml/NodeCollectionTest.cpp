@@ -115,6 +115,64 @@ TEST_F(NodeCollectionTest, TwoCollectionsOnOneElementFollowEveryChange)
     EXPECT_EQ(Items(parts), (std::vector<WideString> { u"p2" }));
 }
 
+// Elements made in a namespace are told of by the names they were made with; a collection
+// skips those of other names unless its item list is the child list.
+TEST_F(NodeCollectionTest, CollectionsOfOtherNamesFollowNewItemsInANamespace)
+{
+    struct Case {
+        const char16_t* children;
+        const char16_t* insertedBy;
+        std::vector<WideString> parts;
+        std::vector<WideString> tools;
+        bool partsViewChildList;
+        bool toolsViewChildList;
+    };
+    const Case cases[] = {
+        // Both view the empty child list; a new tool makes the parts' item list separate.
+        { u"", u"tool", {}, { u"new" }, false, true },
+        { u"", u"part", { u"new" }, {}, true, false },
+        // Both separate already: only the tools take the new tool, at the end.
+        { u"<r:x/><r:tool n=\"t\"/><r:part n=\"p\"/>", u"tool", { u"p" }, { u"t", u"new" }, false, false },
+        // The parts view the child list; a new part keeps it so, a new tool does not.
+        { u"<r:part n=\"p\"/>", u"part", { u"p", u"new" }, {}, true, false },
+        { u"<r:part n=\"p\"/>", u"tool", { u"p" }, { u"new" }, false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf8FromWide(WideString(c.children) + u" + " + c.insertedBy));
+        auto root = Root(u"<r:root xmlns:r=\"urn:r\">" + WideString(c.children) + u"</r:root>");
+        auto parts = Collection(root, u"part");
+        auto tools = Collection(root, u"tool");
+        auto inserting = WideStringView(c.insertedBy) == u"part" ? parts : tools;
+        Object(inserting)->InsertNewItem(-1)->SetAttributeValue(u"n", Variant(u"new"));
+        EXPECT_EQ(Items(parts), c.parts);
+        EXPECT_EQ(Items(tools), c.tools);
+        EXPECT_EQ(Object(parts)->ItemList() == root->ChildList(), c.partsViewChildList);
+        EXPECT_EQ(Object(tools)->ItemList() == root->ChildList(), c.toolsViewChildList);
+        EXPECT_EQ(root->ChildList()->Back()->OwningCollection(), inserting);
+    }
+}
+
+TEST_F(NodeCollectionTest, AnItemMadeWhileAnotherIsBeingMadeLeavesBothKnown)
+{
+    auto root = Root(u"<r:root xmlns:r=\"urn:r\"><r:x/></r:root>");
+    auto parts = Collection(root, u"part");
+    auto tools = Collection(root, u"tool");
+    // The first insertion's report makes a tool before the part is in the list.
+    bool nested = false;
+    document->SetBeforeNodeChange([&](IXMLNode* node, TNodeChange change) {
+        if (node == root.get() && change == ncChildInserted && !nested) {
+            nested = true;
+            Object(tools)->InsertNewItem(-1)->SetAttributeValue(u"n", Variant(u"inner"));
+        }
+    });
+    Object(parts)->InsertNewItem(-1)->SetAttributeValue(u"n", Variant(u"outer"));
+    document->SetBeforeNodeChange(nullptr);
+    EXPECT_TRUE(nested);
+    EXPECT_EQ(Items(parts), (std::vector<WideString> { u"outer" }));
+    EXPECT_EQ(Items(tools), (std::vector<WideString> { u"inner" }));
+    EXPECT_EQ(root->ChildList()->Count(), 3);
+}
+
 TEST_F(NodeCollectionTest, ItemsMustSupportTheInterfaceAndHaveTheTag)
 {
     auto root = Root(u"<root><part n=\"1\"/><bolt n=\"2\"/></root>");

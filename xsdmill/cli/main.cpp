@@ -16,6 +16,9 @@
 #else
 #include <csignal>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #ifndef XSDMILL_VERSION
 #define XSDMILL_VERSION "0"
@@ -73,10 +76,25 @@ LONG WINAPI ReportLibraryFailure(EXCEPTION_POINTERS* exception)
 }
 #endif
 
+// A run makes and frees large blocks again and again (the texts of a DTD's entity passes, the
+// documents' chunks). By default the C library maps each large block afresh and gives freed
+// memory at the top of the heap back at once, so every new block faults its pages in again. A
+// command that runs one job and ends keeps them for reuse instead; the peak stays what the job
+// needs at once. (A library must leave the allocator to the program that uses it.)
+void KeepFreedMemory()
+{
+#if defined(__GLIBC__)
+    // 32 MiB is the largest mapping threshold the allocator takes on 64-bit systems.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    KeepFreedMemory();
     // File names and messages are in the user's code page.
     std::setlocale(LC_ALL, "");
 

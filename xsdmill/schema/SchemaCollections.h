@@ -32,7 +32,16 @@ protected:
     template<typename I>
     Ref<I> TypedAt(int index) { return Query<I>(ItemAt(index)); }
     template<typename I>
-    Ref<I> TypedInsert(int index) { return Query<I>(this->InsertNewItem(index)); }
+    Ref<I> TypedInsert(int index)
+    {
+        // The new item's reference is handed on rather than counted again.
+        Ref<IXMLNode> item = this->InsertNewItem(index);
+        I* typed = CachedDynamicCast<I>(item.get());
+        if (!typed)
+            return nullptr;
+        item.leak();
+        return Ref<I>::Adopt(typed);
+    }
 };
 
 class TXMLSchemaDocRefs : public TSchemaNodeCollection<IXMLSchemaDocRefs> {

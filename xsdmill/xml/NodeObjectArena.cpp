@@ -45,6 +45,18 @@ void NodeObjectArena::Close(NodeObjectArena* arena)
         delete arena;
 }
 
+void NodeObjectArena::BeginDocumentRelease(NodeObjectArena* arena)
+{
+    if (arena)
+        arena->m_releasingDocument = true;
+}
+
+void NodeObjectArena::EndDocumentRelease(NodeObjectArena* arena)
+{
+    if (arena)
+        arena->m_releasingDocument = false;
+}
+
 NodeObjectArena::FreeBlock*& NodeObjectArena::LargeFreeListOf(size_t size)
 {
     auto sizeClass = std::find_if(m_sizes.begin(), m_sizes.end(), [size](const SizeClass& c) { return c.size == size; });

@@ -25,6 +25,19 @@ public:
     // The document lets go of its arena: it goes now, or with the last object made in it.
     static void Close(NodeObjectArena* arena);
 
+    // Said by the document while it lets go of its nodes as it goes: the blocks freed then are
+    // not kept for reuse (the arena goes with the last of them, or carves the few objects made
+    // afterwards afresh), and the nodes do not drop the caches that a walk going on would want
+    // dropped (IsReleasingDocument).
+    static void BeginDocumentRelease(NodeObjectArena* arena);
+    static void EndDocumentRelease(NodeObjectArena* arena);
+    // Whether the object comes from an arena whose document is letting go of its nodes.
+    static bool IsReleasingDocument(const void* object)
+    {
+        NodeObjectArena* arena = HeaderOf(const_cast<void*>(object));
+        return arena && arena->m_releasingDocument;
+    }
+
     // Memory for an object of `size` bytes from the arena of the current scope (or the heap).
     // Inline, as they run for every node object and list.
     static void* Allocate(size_t size);
@@ -77,6 +90,7 @@ private:
     std::vector<SizeClass> m_sizes;
     size_t m_live { 0 };
     bool m_closed { false };
+    bool m_releasingDocument { false };
 
     friend class NodeAllocationScope;
 };
@@ -139,7 +153,8 @@ inline void NodeObjectArena::Free(void* object, size_t size)
         FreeOnHeap(object);
         return;
     }
-    arena->Give(static_cast<char*>(object) - HeaderSize, BlockSize(size));
+    if (!arena->m_releasingDocument)
+        arena->Give(static_cast<char*>(object) - HeaderSize, BlockSize(size));
     if (--arena->m_live == 0 && arena->m_closed)
         Destroy(arena);
 }

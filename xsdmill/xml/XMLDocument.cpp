@@ -94,11 +94,13 @@ TXMLDocument::~TXMLDocument()
     // Node objects that outlive the document no longer refer to it: severing the links
     // detaches them all at once, without walking the lists.
     SeverWeakLinks();
+    NodeObjectArena::BeginDocumentRelease(m_nodeArena);
     try {
         SetActive(false);
     } catch (...) {
         // A destructor cannot report an automatic save that failed.
     }
+    NodeObjectArena::EndDocumentRelease(m_nodeArena);
     if (m_owner) {
         auto& documents = m_owner->m_documents;
         documents.erase(std::remove(documents.begin(), documents.end(), this), documents.end());
@@ -112,6 +114,14 @@ NodeObjectArena* TXMLDocument::NodeArena()
     if (!m_nodeArena)
         m_nodeArena = new NodeObjectArena;
     return m_nodeArena;
+}
+
+Ref<SharedText> TXMLDocument::ShareListNamespace(WideString namespaceURI)
+{
+    // Nearly all the lists of a document share one namespace: the last one made is kept.
+    if (!m_listNamespace || m_listNamespace->Text() != namespaceURI)
+        m_listNamespace = MakeRef<SharedText>(std::move(namespaceURI));
+    return m_listNamespace;
 }
 
 void TXMLDocument::AddRef()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "xsdmill/xml/SharedText.h"
 #include "xsdmill/xml/WeakLink.h"
 #include "xsdmill/xml/XMLInterfaces.h"
 #include "xsdmill/xml/XMLLines.h"
@@ -100,6 +101,9 @@ public:
 
     // Where the document's node objects and lists live; made on first need.
     NodeObjectArena* NodeArena();
+    // The namespace a list's items default to, shared with the lists made before that have
+    // the same one.
+    Ref<SharedText> ShareListNamespace(WideString namespaceURI);
 
     // Counts the change and reports it to BeforeNodeChange or AfterNodeChange.
     void NodeChanged(IXMLNode* node, TNodeChange change, bool before);
@@ -167,6 +171,7 @@ private:
     Ref<IDOMPersist> m_persist;
     Ref<IDOMParseOptions> m_domParseOptions;
     NodeObjectArena* m_nodeArena { nullptr };
+    Ref<SharedText> m_listNamespace;
     Ref<TXMLNode> m_docNode;
     NodeClassTable m_rootClasses;
 

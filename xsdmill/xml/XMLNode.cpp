@@ -75,17 +75,33 @@ struct TXMLNode::Extras {
     // before phase of a read-only node: a collection, which cannot take such a node as an
     // item, needs it only while its item list is the child list.
     bool hearsTextReports { true };
+    // Set on a hosted node that hears the after phase of an element's insertion only when the
+    // element's local name is this one, as far as the host knows the name while it makes the
+    // element: a collection whose item list is separate from the child list.
+    const WideString* hearsOnlyElementsNamed { nullptr };
+    // Whether the node is held while it hears a report: one that hears it through a handler
+    // runs code that may let go of it. A collection's own handling lets go of no hosted node.
+    bool heldWhileHearing { true };
     // Whether the node's class overrides ChildListChanged.
     bool hearsOwnChildReports { false };
-    // The element CreateChildElement is wrapping, with the names it was made with, so that
-    // its class is chosen without reading them back from the DOM.
-    struct {
-        IDOMNode* element { nullptr };
-        WideStringView qualifiedName;
-        WideStringView namespaceURI;
-        // This node's own namespace, when the node that makes the element keeps a copy of it.
-        const WideString* ownNamespace { nullptr };
-    } creating;
+    // The element CreateChildElement is making a child of this node, while it does.
+    const ChildInMaking* creating { nullptr };
+};
+
+// An element CreateChildElement makes, with the names it was made with, so that its class is
+// chosen, and the collections that hear of it tell whether it is an item, without reading them
+// back from the DOM. It lives on the maker's stack.
+struct TXMLNode::ChildInMaking {
+    IDOMNode* element { nullptr };
+    WideStringView qualifiedName;
+    // The local part of qualifiedName.
+    WideStringView localName;
+    WideStringView namespaceURI;
+    // The host's own namespace, when the node that makes the element keeps a copy of it.
+    const WideString* ownNamespace { nullptr };
+    // The node object made for the element, once it is made, as the lists see it and as it is.
+    IXMLNode* node { nullptr };
+    TXMLNode* object { nullptr };
 };
 
 static const NodeClassTable NoChildClasses;
@@ -195,9 +211,11 @@ Ref<TXMLNode> CreatePlainNodeObject(NodeCreation creation)
 {
     creation.nodeClass = &TXMLNodeClass;
     NodeAllocationScope scope(creation.document ? creation.document->NodeArena() : nullptr);
-    auto node = MakeRef<TXMLNode>(creation);
+    auto* node = new TXMLNode(creation);
+    // Nobody else sees the new object yet: its first reference needs no atomic step.
+    node->m_refCount.store(1, std::memory_order_relaxed);
     node->m_knownPlain = true;
-    return node;
+    return Ref<TXMLNode>::Adopt(node);
 }
 
 TXMLNode::TXMLNode(const NodeCreation& creation)
@@ -487,6 +505,7 @@ void TXMLNode::SetHostChildListHandler(ListHandler handler)
 {
     auto& extras = ExtrasOf();
     extras.hostChildListHandler = std::move(handler);
+    extras.heldWhileHearing = true;
     extras.hearsChildReports = true;
 }
 
@@ -494,6 +513,7 @@ void TXMLNode::SetHostAttributeListHandler(ListHandler handler)
 {
     auto& extras = ExtrasOf();
     extras.hostAttributeListHandler = std::move(handler);
+    extras.heldWhileHearing = true;
     extras.hearsAttributeReports = true;
 }
 
@@ -507,6 +527,17 @@ void TXMLNode::HearHostChildReports(bool beforeAlsoWhenWritable)
 void TXMLNode::HearHostTextReports(bool hears)
 {
     ExtrasOf().hearsTextReports = hears;
+}
+
+void TXMLNode::HearOnlyElementsNamed(const WideString* localName)
+{
+    if (localName || m_extras)
+        ExtrasOf().hearsOnlyElementsNamed = localName;
+}
+
+void TXMLNode::HearReportsUnheld()
+{
+    ExtrasOf().heldWhileHearing = false;
 }
 
 void TXMLNode::HearOwnChildReports()
@@ -593,7 +624,7 @@ void TXMLNode::Release()
         return;
     }
     // Held by its parent's kept list alone: whoever walked this node is done with it.
-    if (count == 1 && m_parent && !m_holdsParent && (m_childList.Kept() || m_attributeList.Kept()))
+    if (count == 1 && m_parent && !m_holdsParent && (m_childList.Kept() || m_attributeList.Kept()) && !NodeObjectArena::IsReleasingDocument(this))
         DropListsNobodyHolds();
 }
 
@@ -1108,21 +1139,33 @@ Ref<TXMLNode> TXMLNode::WrapChild(IDOMNode* node)
         return host->WrapChild(node);
     auto* document = m_document.get();
     NodeAllocationScope scope(document ? document->NodeArena() : nullptr);
-    return WrapChildInScope(Ref<IDOMNode>(node), document);
+    // The DOM node is counted only where the node object keeps it.
+    if (const NodeClass* nodeClass = ClassOfChild(node, document))
+        return CreateChildObject(nodeClass, node, document);
+    return Ref<TXMLNode>::Adopt(new TXMLNode(*this, Ref<IDOMNode>(node)));
 }
 
-Ref<TXMLNode> TXMLNode::WrapChildInScope(Ref<IDOMNode> node, TXMLDocument* document)
+const NodeClass* TXMLNode::ClassOfChild(IDOMNode* node, TXMLDocument* document)
 {
     const NodeClass* nodeClass = document ? document->ClassForNode(node) : nullptr;
     if (!nodeClass && m_extras)
         nodeClass = ChildClassFor(node);
-    if (nodeClass) {
-        NodeCreation creation;
-        creation.domNode = node;
-        creation.parent = this;
-        creation.document = document;
-        return CreateNodeObject(nodeClass, creation);
-    }
+    return nodeClass;
+}
+
+Ref<TXMLNode> TXMLNode::CreateChildObject(const NodeClass* nodeClass, IDOMNode* node, TXMLDocument* document)
+{
+    NodeCreation creation;
+    creation.domNode = node;
+    creation.parent = this;
+    creation.document = document;
+    return CreateNodeObject(nodeClass, creation);
+}
+
+Ref<TXMLNode> TXMLNode::WrapChildInScope(Ref<IDOMNode> node, TXMLDocument* document)
+{
+    if (const NodeClass* nodeClass = ClassOfChild(node, document))
+        return CreateChildObject(nodeClass, node, document);
     // The plain constructor counts the reference it hands back, and keeps the one to the DOM
     // node it is given.
     return Ref<TXMLNode>::Adopt(new TXMLNode(*this, std::move(node)));
@@ -1190,13 +1233,18 @@ const NodeClass* TXMLNode::ChildClassFor(IDOMNode* node)
             }
             return nullptr;
         };
-        if (extras.creating.element == node) {
-            auto& creating = extras.creating;
-            const NodeClass* nodeClass = matching(creating.qualifiedName, LocalPartView(creating.qualifiedName));
+        if (extras.creating && extras.creating->element == node) {
+            auto& creating = *extras.creating;
+            const NodeClass* nodeClass = matching(creating.qualifiedName, creating.localName);
             if (!nodeClass)
                 return nullptr;
-            bool inOwnNamespace = creating.ownNamespace ? SameNamespaceText(creating.namespaceURI, *creating.ownNamespace)
-                                                        : SameNamespaceText(creating.namespaceURI, NamespaceName());
+            // A collection that makes its items in the namespace it keeps for its host passes
+            // that very text.
+            auto* ownNamespace = creating.ownNamespace;
+            bool inOwnNamespace = ownNamespace
+                ? (ownNamespace->data() == creating.namespaceURI.data() && ownNamespace->size() == creating.namespaceURI.size())
+                    || SameNamespaceText(creating.namespaceURI, *ownNamespace)
+                : SameNamespaceText(creating.namespaceURI, NamespaceName());
             return inOwnNamespace ? nodeClass : nullptr;
         }
         WideString ownNamespace = NamespaceName();
@@ -1303,26 +1351,48 @@ Ref<IXMLNode> TXMLNode::CreateChildElement(const NodeClass* nodeClass, WideStrin
     // (its class is chosen, and the collections that hear of it tell whether it is an item, by
     // them); one made without may answer no local name, so its names are read from the DOM.
     auto& owner = ListOwner();
-    struct Creating {
+    ChildInMaking child { element.get(), qualifiedName, LocalPartView(qualifiedName), namespaceURI, this == &owner ? nullptr : HostNamespaceKnown() };
+    // One made while another is (by a handler of its reports) is known until it is in; then the
+    // other again.
+    struct Making {
         TXMLNode::Extras* extras;
-        ~Creating()
+        const ChildInMaking* outer;
+        ~Making()
         {
             if (extras)
-                extras->creating = {};
+                extras->creating = outer;
         }
-    } creating { namespaceURI.empty() || !owner.m_extras ? nullptr : owner.m_extras.get() };
-    if (creating.extras)
-        creating.extras->creating = { element.get(), qualifiedName, namespaceURI, this == &owner ? nullptr : HostNamespaceKnown() };
+    } making { namespaceURI.empty() || !owner.m_extras ? nullptr : owner.m_extras.get(), nullptr };
+    if (making.extras)
+        making.outer = std::exchange(making.extras->creating, &child);
     node = NewChildNode(element.get());
+    child.node = node.get();
+    child.object = NodeObject(node.get());
     ChildList()->InsertAt(index, node);
     return node;
 }
 
+TXMLNode* TXMLNode::ObjectOfChildInMaking(IXMLNode* child) const
+{
+    auto* creating = m_extras ? m_extras->creating : nullptr;
+    return creating && child && creating->node == child ? creating->object : nullptr;
+}
+
+bool TXMLNode::LocalNameOfChildInMaking(IXMLNode* child, WideStringView& localName) const
+{
+    auto* creating = m_extras ? m_extras->creating : nullptr;
+    if (!creating || !child || creating->node != child)
+        return false;
+    localName = creating->localName;
+    return true;
+}
+
 bool TXMLNode::LocalNameOfChildInMaking(IDOMNode* child, WideStringView& localName) const
 {
-    if (!m_extras || !child || m_extras->creating.element != child)
+    auto* creating = m_extras ? m_extras->creating : nullptr;
+    if (!creating || !child || creating->element != child)
         return false;
-    localName = LocalPartView(m_extras->creating.qualifiedName);
+    localName = creating->localName;
     return true;
 }
 
@@ -1400,32 +1470,41 @@ void TXMLNode::ForEachHostedNode(Filter&& filter, Call&& call)
 {
     if (!m_extras || m_extras->hostedNodes.empty())
         return;
-    // Held for the calls, which may change the hosted nodes; a node hosts only a few, so they
-    // are held on the stack.
-    constexpr size_t HeldOnStack = 8;
-    struct Held {
-        TXMLNode* onStack[HeldOnStack];
+    // Gathered before the calls, which may change the hosted nodes; a node hosts only a few,
+    // so they are gathered on the stack. A node that hears through a handler is held for the
+    // calls. One that is not (a collection) stays alive through them without a hold: the
+    // references that keep it, its host's among them, are none that its own handling of a
+    // report or of a new list lets go of.
+    constexpr size_t OnStack = 8;
+    struct Gathered {
+        TXMLNode* onStack[OnStack];
+        bool heldOnStack[OnStack];
         size_t count { 0 };
         std::vector<Ref<TXMLNode>> onHeap;
-        ~Held()
+        ~Gathered()
         {
-            for (size_t i = 0; i < count; ++i)
-                onStack[i]->Release();
+            for (size_t i = 0; i < count; ++i) {
+                if (heldOnStack[i])
+                    onStack[i]->Release();
+            }
         }
-    } held;
+    } gathered;
     for (auto* h : m_extras->hostedNodes) {
         if (!filter(*h))
             continue;
-        if (held.count < HeldOnStack) {
-            h->AddRef();
-            held.onStack[held.count++] = h;
+        if (gathered.count < OnStack) {
+            bool hold = h->m_extras->heldWhileHearing;
+            if (hold)
+                h->AddRef();
+            gathered.heldOnStack[gathered.count] = hold;
+            gathered.onStack[gathered.count++] = h;
         } else {
-            held.onHeap.emplace_back(h);
+            gathered.onHeap.emplace_back(h);
         }
     }
-    for (size_t i = 0; i < held.count; ++i)
-        call(*held.onStack[i]);
-    for (auto& h : held.onHeap)
+    for (size_t i = 0; i < gathered.count; ++i)
+        call(*gathered.onStack[i]);
+    for (auto& h : gathered.onHeap)
         call(*h);
 }
 
@@ -1441,7 +1520,14 @@ static bool HasNoLocalName(IXMLNode* node)
 
 void TXMLNode::PassToHostedNodes(bool attributes, TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
 {
-    bool text = !attributes && HasNoLocalName(node.get());
+    if (!m_extras || m_extras->hostedNodes.empty())
+        return;
+    // The local name of an element this node is making, read from the names it was made with:
+    // the hosted nodes that wait for other names need not hear of its insertion.
+    WideStringView localName;
+    bool nameKnown = !attributes && operation == nloInsert && LocalNameOfChildInMaking(node.get(), localName);
+    bool text = !attributes && !nameKnown && HasNoLocalName(node.get());
+    nameKnown = nameKnown && !before;
     ForEachHostedNode(
         [&](TXMLNode& h) {
             auto* extras = h.m_extras.get();
@@ -1453,6 +1539,8 @@ void TXMLNode::PassToHostedNodes(bool attributes, TNodeListOperation operation, 
                 return false;
             if (before && h.m_readOnly)
                 return true;
+            if (nameKnown && extras->hearsOnlyElementsNamed && !SameText(*extras->hearsOnlyElementsNamed, localName))
+                return false;
             return (!before || extras->hearsChildReportsBefore) && (!text || extras->hearsTextReports);
         },
         [&](TXMLNode& h) {
@@ -1474,7 +1562,9 @@ void TXMLNode::ChildListChanged(IXMLNodeList* list, TNodeListOperation operation
         switch (operation) {
         case nloInsert: {
             // The lists hold node objects only; the node is one.
-            TXMLNode* object = NodeObject(node);
+            TXMLNode* object = ObjectOfChildInMaking(node.get());
+            if (!object)
+                object = NodeObject(node);
             Ref<IDOMNode> dom = object ? Ref<IDOMNode>(object->DOMNode()) : node->UnderlyingNode();
             InsertChildIntoDOM(list, indexOrName.AsInteger(), dom.get());
             if (object)

@@ -172,6 +172,10 @@ public:
     // the names it was made in a namespace with, until the child list took it in; if so,
     // `localName` is its local name, read from those names rather than from the DOM.
     bool LocalNameOfChildInMaking(IDOMNode* child, WideStringView& localName) const;
+    // The same for the node object made for the element, once it is made.
+    bool LocalNameOfChildInMaking(IXMLNode* child, WideStringView& localName) const;
+    // That node object as it is, when `child` is it, without asking for the interface.
+    TXMLNode* ObjectOfChildInMaking(IXMLNode* child) const;
     // The namespace of the node this one is hosted on, when this node keeps a copy of it; the
     // host's own namespace is read from the DOM, as a copy, otherwise.
     virtual const WideString* HostNamespaceKnown() const { return nullptr; }
@@ -199,6 +203,14 @@ protected:
     // section or comment too (it does unless it says otherwise); while it is read-only it
     // hears their before phase all the same.
     void HearHostTextReports(bool hears);
+    // Whether a hosted node that hears its host's child reports hears the after phase of an
+    // element's insertion whatever its name (null) or, when the host knows the name from
+    // making the element, only for this local name. The string is the hosted node's own and
+    // lives as long as it.
+    void HearOnlyElementsNamed(const WideString* localName);
+    // Said by a hosted node whose handling of its host's reports and lists lets go of no
+    // hosted node: it is then not held while it hears them.
+    void HearReportsUnheld();
     // Said by a derived class that overrides ChildListChanged.
     void HearOwnChildReports();
     Variant MissingAttributeValue();
@@ -224,6 +236,7 @@ private:
     // What only some nodes have, kept apart so that the node objects of a large document
     // stay small.
     struct Extras;
+    struct ChildInMaking;
     Extras& ExtrasOf();
     TXMLNode* Host() const;
     // The class's table copied into the node's own, so that it can be changed.
@@ -239,6 +252,9 @@ private:
     Ref<TXMLNode> WrapAttribute(IDOMNode* attribute);
     // WrapChild of a node that is not hosted, in the allocation scope of its document.
     Ref<TXMLNode> WrapChildInScope(Ref<IDOMNode> node, TXMLDocument* document);
+    // The class a new node object for a child's DOM node takes, or null for a plain one.
+    const NodeClass* ClassOfChild(IDOMNode* node, TXMLDocument* document);
+    Ref<TXMLNode> CreateChildObject(const NodeClass* nodeClass, IDOMNode* node, TXMLDocument* document);
     void HoldParent();
     // Whether an empty list is kept as the cache: always, except for plain nodes without
     // extras (hosted nodes, registered classes, handlers), whose empty lists are made when

@@ -1,6 +1,7 @@
 #include "xsdmill/xml/XMLNodeCollection.h"
 
 #include "xsdmill/base/Exception.h"
+#include "xsdmill/xml/NodeNames.h"
 #include "xsdmill/xml/XMLMessages.h"
 #include "xsdmill/xml/XMLNodeList.h"
 
@@ -27,6 +28,8 @@ void TXMLNodeCollection::AfterCreate()
     TXMLNode::AfterCreate();
     // In the before phase the item list is only kept from changing while read-only.
     HearHostChildReports(false);
+    // Keeping the item list lets go of lists and items only, never of a hosted node.
+    HearReportsUnheld();
 }
 
 void TXMLNodeCollection::HostChildListChanged(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
@@ -43,17 +46,22 @@ static bool HasNoLocalName(TNodeKind kind)
 
 bool TXMLNodeCollection::IsItem(IXMLNode* node)
 {
-    if (!node || (!m_itemTag.empty() && HasNoLocalName(node->Kind())))
-        return false;
-    if (!m_itemInterface.IsSupportedBy(node))
-        return false;
-    // A new item is told of while its host makes it: its name is known without a copy from the DOM.
+    return node && IsItemObject(*node, NodeObject(node));
+}
+
+bool TXMLNodeCollection::IsItemObject(IXMLNode& node, TXMLNode* object)
+{
+    // A new item is told of while its host makes it: its name is known without a copy from the
+    // DOM, and is asked first.
     WideStringView localName;
     auto* host = HostNode();
-    auto* object = host ? NodeObject(node) : nullptr;
-    if (object && host->LocalNameOfChildInMaking(object->DOMNode(), localName))
-        return localName == m_itemTag;
-    return node->LocalPart() == m_itemTag;
+    if (host && (host->LocalNameOfChildInMaking(&node, localName) || (object && host->LocalNameOfChildInMaking(object->DOMNode(), localName))))
+        return SameText(localName, m_itemTag) && m_itemInterface.IsSupportedBy(&node);
+    if (!m_itemTag.empty() && HasNoLocalName(node.Kind()))
+        return false;
+    if (!m_itemInterface.IsSupportedBy(&node))
+        return false;
+    return node.LocalPart() == m_itemTag;
 }
 
 static void SetCollectionOf(IXMLNode* node, TXMLNodeCollection* collection)
@@ -75,6 +83,9 @@ void TXMLNodeCollection::NoteWhetherTextsMatter()
     // A text inserted into a child list that is the item list makes the item list separate;
     // otherwise a text is never an item, nor in the item list, unless the tag is empty.
     HearHostTextReports(m_itemTag.empty() || ItemListIsChildList());
+    // While the item list is the child list every insertion changes it; otherwise only an
+    // item's does.
+    HearOnlyElementsNamed(ItemListIsChildList() ? nullptr : &m_itemTag);
 }
 
 void TXMLNodeCollection::BuildItemList(bool checkWhetherAllAreItems)
@@ -141,12 +152,19 @@ void TXMLNodeCollection::MaintainItemList(TNodeListOperation operation, Ref<IXML
     }
     switch (operation) {
     case nloInsert: {
-        if (!IsItem(node)) {
+        auto* host = HostNode();
+        TXMLNode* object = host ? host->ObjectOfChildInMaking(node.get()) : nullptr;
+        if (!object && node)
+            object = NodeObject(node.get());
+        if (!node || !IsItemObject(*node, object)) {
             if (ItemListIsChildList())
                 BuildItemList(false);
             return;
         }
-        SetCollectionOf(node, this);
+        if (object)
+            object->SetOwningCollection(this);
+        else
+            SetCollectionOf(node, this);
         if (!m_itemList || ItemListIsChildList())
             return;
         long long index = indexOrName.AsInteger();
@@ -166,6 +184,9 @@ void TXMLNodeCollection::MaintainItemList(TNodeListOperation operation, Ref<IXML
                 }
             }
             m_itemList->InsertAt(position, node);
+        } else if (object) {
+            // A separate item list reports to nobody: an item at its end goes straight in.
+            m_itemList->AppendItem(object);
         } else {
             m_itemList->Append(node);
         }

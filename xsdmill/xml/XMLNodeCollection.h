@@ -54,6 +54,8 @@ protected:
     void MaintainItemList(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName);
 
 private:
+    // IsItem for a node whose node object, if it has one, is `object`.
+    bool IsItemObject(IXMLNode& node, TXMLNode* object);
     void BuildItemList(bool checkWhetherAllAreItems);
     bool ItemListIsChildList() const { return m_itemList && m_itemList == m_viewedList; }
     // After the item list or the item tag changed: whether the host's reports of texts matter.

@@ -17,7 +17,7 @@ inline IXMLNode* TXMLNodeList::ItemAt(size_t index) const
 
 TXMLNodeList::TXMLNodeList(TXMLNode* owner, Role role, WideString defaultNamespace)
     : m_owner(owner)
-    , m_defaultNamespace(defaultNamespace.empty() ? nullptr : std::make_unique<const WideString>(std::move(defaultNamespace)))
+    , m_defaultNamespace(SharedNamespace(owner, std::move(defaultNamespace)))
     , m_role(role)
     , m_ownerNamespaceUnread(role == Role::Children && owner)
 {
@@ -34,7 +34,7 @@ const WideString& TXMLNodeList::DefaultNamespace() const
 {
     static const WideString none;
     ReadOwnerNamespace();
-    return m_defaultNamespace ? *m_defaultNamespace : none;
+    return m_defaultNamespace ? m_defaultNamespace->Text() : none;
 }
 
 void TXMLNodeList::ReadOwnerNamespace() const
@@ -42,8 +42,16 @@ void TXMLNodeList::ReadOwnerNamespace() const
     if (!m_ownerNamespaceUnread)
         return;
     m_ownerNamespaceUnread = false;
-    if (WideString ownerNamespace = m_owner->NamespaceName(); !ownerNamespace.empty())
-        m_defaultNamespace = std::make_unique<const WideString>(std::move(ownerNamespace));
+    m_defaultNamespace = SharedNamespace(m_owner, m_owner->NamespaceName());
+}
+
+Ref<SharedText> TXMLNodeList::SharedNamespace(TXMLNode* owner, WideString namespaceURI)
+{
+    if (namespaceURI.empty())
+        return {};
+    if (TXMLDocument* document = owner ? owner->DocumentObject() : nullptr)
+        return document->ShareListNamespace(std::move(namespaceURI));
+    return MakeRef<SharedText>(std::move(namespaceURI));
 }
 
 Ref<TXMLNodeList> TXMLNodeList::Make(TXMLNode* owner, Role role, WideString defaultNamespace)
@@ -86,7 +94,7 @@ void TXMLNodeList::Release()
 {
     if (m_shared)
         return;
-    TXMLNode* walkedBy = RefCount() == 2 && m_itemsKeepLists && m_role == Role::Children ? m_owner : nullptr;
+    TXMLNode* walkedBy = RefCount() == 2 && m_itemsKeepLists && m_role == Role::Children && !NodeObjectArena::IsReleasingDocument(this) ? m_owner : nullptr;
     RefCounted::Release();
     if (walkedBy)
         walkedBy->ChildListWalkedPast(this);
@@ -151,6 +159,12 @@ void TXMLNodeList::InsertItem(size_t index, NodeListEntry node)
         return;
     }
     m_items.Insert(m_head + index, std::move(node));
+}
+
+void TXMLNodeList::AppendItem(TXMLNode* node)
+{
+    XSDMILL_ASSERT(m_role == Role::Items && node);
+    m_items.PushBack(Ref<TXMLNode>(node));
 }
 
 void TXMLNodeList::EraseItem(size_t index)
@@ -315,26 +329,29 @@ int TXMLNodeList::PositionOf(const WideString& name, const WideString& namespace
     return -1;
 }
 
-void TXMLNodeList::Report(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName)
+void TXMLNodeList::Report(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName, bool ownerHeld)
 {
     if (m_role == Role::Items)
         return;
     auto* owner = m_owner;
     if (!owner)
         return;
-    Ref<TXMLNode> keepOwner(owner);
+    // The handlers may let go of the last reference to the owner.
+    Ref<TXMLNode> keepOwner(ownerHeld ? nullptr : owner);
     if (m_role == Role::Children)
         owner->ChildListChanged(this, operation, node, before, indexOrName);
     else
         owner->AttributeListChanged(this, operation, node, before, indexOrName);
 }
 
-int TXMLNodeList::InsertReported(int index, IXMLNode* node)
+int TXMLNodeList::InsertReported(int index, IXMLNode* node, bool ownerHeld)
 {
     if (index < -1 || index > Count())
         throw EListError(index);
     // Every node of this layer is a node object; the list holds them as such.
-    TXMLNode* given = node ? NodeObject(node) : nullptr;
+    TXMLNode* given = m_owner ? m_owner->ObjectOfChildInMaking(node) : nullptr;
+    if (!given && node)
+        given = NodeObject(node);
     if (!given)
         throw EInterfaceNotSupported();
     if (m_shared)
@@ -345,22 +362,19 @@ int TXMLNodeList::InsertReported(int index, IXMLNode* node)
         InsertItem(position, Ref<TXMLNode>(given));
         return static_cast<int>(position);
     }
+    // Held once for both reports; `item` keeps the node, which the list holds from the insertion on.
+    Ref<TXMLNode> keepOwner(ownerHeld || !m_owner ? nullptr : m_owner);
     Ref<IXMLNode> item(node);
-    Report(nloInsert, item, true, Variant(index));
-    Ref<TXMLNode> object(item.get() == node ? given : NodeObject(item));
+    Variant indexValue(index);
+    Report(nloInsert, item, true, indexValue, true);
+    TXMLNode* object = item.get() == node ? given : NodeObject(item);
     if (!object)
         throw EInterfaceNotSupported();
-    int position;
-    if (index == -1) {
-        position = Count();
-        InsertItem(Size(), object);
-    } else {
-        position = index;
-        InsertItem(static_cast<size_t>(index), object);
-    }
-    if (m_owner && m_role != Role::Items)
+    int position = index == -1 ? Count() : index;
+    InsertItem(static_cast<size_t>(position), Ref<TXMLNode>(object));
+    if (m_owner)
         m_owner->ListInserted(this, object);
-    Report(nloInsert, item, false, Variant(index));
+    Report(nloInsert, item, false, indexValue, true);
     return position;
 }
 
@@ -435,7 +449,7 @@ int TXMLNodeList::InsertAt(int index, IXMLNode* node)
         InsertFormattingNode(-1, true, parentDepth);
     if (index == -1)
         InsertFormattingNode(-1, false, 1);
-    int position = InsertReported(index, item);
+    int position = InsertReported(index, item, true);
     InsertFormattingNode(position + 1, true, index == -1 ? parentDepth : owner->Depth());
     return position;
 }

@@ -3,6 +3,7 @@
 #include "xsdmill/base/Interface.h"
 #include "xsdmill/xml/NodeListItems.h"
 #include "xsdmill/xml/NodeObjectArena.h"
+#include "xsdmill/xml/SharedText.h"
 #include "xsdmill/xml/XMLInterfaces.h"
 
 #include <atomic>
@@ -85,6 +86,8 @@ public:
 
     // Fills the list while it is built from the DOM: nothing is reported.
     void AddWhileBuilding(Ref<TXMLNode> node) { m_items.PushBack(std::move(node)); }
+    // Appends to a collection's separate item list, which reports to nobody.
+    void AppendItem(TXMLNode* node);
     void Reserve(size_t count) { m_items.Reserve(count); }
 
     size_t Size() const { return m_items.Size() - m_head; }
@@ -128,14 +131,17 @@ public:
 private:
     IXMLNode* ItemAt(size_t index) const;
     void ReadOwnerNamespace() const;
+    // The namespace as the lists of the owner's document share it; none when it is empty.
+    static Ref<SharedText> SharedNamespace(TXMLNode* owner, WideString namespaceURI);
     void InsertItem(size_t index, NodeListEntry node);
     TXMLNode* MakeTextObject(size_t slot) const;
     void MakeTextObjects();
     void EraseItem(size_t index);
 
-    void Report(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName);
+    // `ownerHeld` when the caller holds the owner for the call.
+    void Report(TNodeListOperation operation, Ref<IXMLNode>& node, bool before, const Variant& indexOrName, bool ownerHeld = false);
     // The change protocol without indentation.
-    int InsertReported(int index, IXMLNode* node);
+    int InsertReported(int index, IXMLNode* node, bool ownerHeld = false);
     // The protocol for a formatting text, which no collection takes as an item: without the
     // reports when only the owner and its document hear of it.
     int InsertFormattingNode(int index, bool lineBreak, int indents);
@@ -150,7 +156,7 @@ private:
     int m_batchDepth { 0 };
     TXMLNode* m_owner;
     // Most lists have none: an empty namespace takes no room.
-    mutable std::unique_ptr<const WideString> m_defaultNamespace;
+    mutable Ref<SharedText> m_defaultNamespace;
     Role m_role;
     mutable bool m_ownerNamespaceUnread;
     bool m_holdsOwner { false };

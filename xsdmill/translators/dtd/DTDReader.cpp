@@ -78,10 +78,23 @@ const NarrowString* ParameterEntities::Find(std::string_view name) const
     if (name.size() > m_longestName)
         return nullptr;
     auto found = m_values.find(name);
-    return found == m_values.end() ? nullptr : &found->second;
+    if (found == m_values.end())
+        return nullptr;
+    const Value& value = found->second;
+    return value.fileText ? value.fileText : &value.own;
 }
 
 bool ParameterEntities::Bind(NarrowString name, NarrowString value)
+{
+    return BindValue(std::move(name), { std::move(value) });
+}
+
+bool ParameterEntities::BindToFile(NarrowString name, const NarrowString& fileText)
+{
+    return BindValue(std::move(name), { {}, &fileText });
+}
+
+bool ParameterEntities::BindValue(NarrowString name, Value value)
 {
     size_t length = name.size();
     if (!m_values.try_emplace(std::move(name), std::move(value)).second)
@@ -218,9 +231,11 @@ ExternalIdentifier ExternalIdentifierOf(std::string_view body, std::string_view 
 
 } // namespace
 
-void ExpandParameterEntities(NarrowString& workingText, const EntityMarkup& markup, bool& again, ParameterEntities& entities)
+void ExpandParameterEntities(NarrowString& workingText, const EntityMarkup& markup, bool& again, ParameterEntities& entities, NarrowString& spare)
 {
     std::vector<std::string_view> removed;
+    // What the external entities bound by this pass bring in, for the room of the new text.
+    size_t externalSize = 0;
     for (std::string_view body : markup.bodies) {
         std::string_view afterPercent = TextAfter(body, "%");
         // The first declaration of a name is the one that counts. Most are bound by an earlier
@@ -232,7 +247,9 @@ void ExpandParameterEntities(NarrowString& workingText, const EntityMarkup& mark
         if (external.isExternal) {
             if (!external.file)
                 continue;
-            entities.Bind(std::move(name), entities.ExternalText(*external.file));
+            const NarrowString& text = entities.ExternalText(*external.file);
+            if (entities.BindToFile(std::move(name), text))
+                externalSize += text.size();
             removed.push_back(body);
             continue;
         }
@@ -254,13 +271,21 @@ void ExpandParameterEntities(NarrowString& workingText, const EntityMarkup& mark
     for (; comment != markup.comments.end(); ++comment)
         kept.push_back({ *comment, false });
 
-    NarrowString expanded;
-    expanded.reserve(workingText.size());
-    if (entities.AppendExpanded(workingText, kept, expanded)) {
-        workingText.swap(expanded);
+    // The new text is written into the spare block, which the passes hand back and forth with
+    // the working text: a pass reuses the pages of the one before it instead of taking fresh
+    // ones. A pass needs room for the text, the files it brings in and, for the other values,
+    // a quarter more; a block too small for that is replaced by one twice that size (pages
+    // not written cost nothing), so that the later passes, which grow the text less, fit.
+    spare.clear();
+    size_t needed = workingText.size() + externalSize + workingText.size() / 4;
+    if (spare.capacity() < needed)
+        spare.reserve(std::min(2 * needed, entities.MaxTextSize()));
+    if (entities.AppendExpanded(workingText, kept, spare)) {
+        workingText.swap(spare);
         again = true;
     }
 }
+
 
 namespace {
 
@@ -303,6 +328,7 @@ NarrowString PrepareDTDText(std::string_view sourceText, const NarrowString& bas
 
     ParameterEntities entities(baseDirectory, sourceName, limits);
     entities.CheckSize(workingText.size());
+    NarrowString spare;
     bool again = true;
     size_t work = 0;
     for (int pass = 0; again; ++pass) {
@@ -314,7 +340,7 @@ NarrowString PrepareDTDText(std::string_view sourceText, const NarrowString& bas
         again = false;
         EntityMarkup markup = FindEntityMarkup(workingText);
         if (!markup.bodies.empty())
-            ExpandParameterEntities(workingText, markup, again, entities);
+            ExpandParameterEntities(workingText, markup, again, entities, spare);
     }
     return workingText;
 }

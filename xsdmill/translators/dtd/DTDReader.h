@@ -61,6 +61,9 @@ public:
     const NarrowString* Find(std::string_view name) const;
     // Binds the name unless it is bound already; answers whether it was bound now.
     bool Bind(NarrowString name, NarrowString value);
+    // The same for an external entity, whose value is the text of a file read by ExternalText:
+    // the text is shared, not copied.
+    bool BindToFile(NarrowString name, const NarrowString& fileText);
 
     // The text of an external file, read on its first request.
     const NarrowString& ExternalText(const NarrowString& path);
@@ -72,26 +75,36 @@ public:
 
     // Fails when a text has grown past the bound.
     void CheckSize(size_t size) const;
+    size_t MaxTextSize() const { return m_limits.maxTextSize; }
 
 private:
     struct Hash {
         using is_transparent = void;
         size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
     };
-    using Map = std::unordered_map<NarrowString, NarrowString, Hash, std::equal_to<>>;
+    template<typename Value>
+    using Map = std::unordered_map<NarrowString, Value, Hash, std::equal_to<>>;
+    // A value of its own, or the text of a file (the files' map keeps its elements in place).
+    struct Value {
+        NarrowString own;
+        const NarrowString* fileText { nullptr };
+    };
+    bool BindValue(NarrowString name, Value value);
 
     NarrowString m_baseDirectory;
     NarrowString m_sourceName;
     DTDTextLimits m_limits;
-    Map m_values;
-    Map m_files;
+    Map<Value> m_values;
+    Map<NarrowString> m_files;
     size_t m_longestName { 0 };
 };
 
 // One entity pass over the working text: binds the entities that the declarations found by
 // FindEntityMarkup declare, reads the external ones, and replaces the references. Sets `again`
-// when the text changed, so that a further pass expands what this one brought in.
-void ExpandParameterEntities(NarrowString& workingText, const EntityMarkup& markup, bool& again, ParameterEntities& entities);
+// when the text changed, so that a further pass expands what this one brought in. The new text
+// is written into `spare`, which is swapped with the working text when the text changed: the
+// passes share two blocks.
+void ExpandParameterEntities(NarrowString& workingText, const EntityMarkup& markup, bool& again, ParameterEntities& entities, NarrowString& spare);
 
 // The working text of a DTD: the internal subset when the text holds a document type
 // declaration, with its parameter entities expanded. Throws the file error when an external

@@ -1,8 +1,12 @@
 #include "xsdmill/translators/dtd/DTDText.h"
 
+#include "xsdmill/base/Exception.h"
 #include "xsdmill/base/Stream.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace xsdmill::dtd {
 
@@ -43,6 +47,16 @@ void VisitLines(std::string_view bytes, Visitor&& line)
     }
 }
 
+// The size the file claims, or 0 when it has none.
+size_t FileSize(FileStream& file)
+{
+    try {
+        return static_cast<size_t>(std::max<int64_t>(file.Size(), 0));
+    } catch (const Exception&) {
+        return 0;
+    }
+}
+
 } // namespace
 
 TextList SplitLines(std::string_view bytes)
@@ -69,20 +83,41 @@ NarrowString JoinLines(const TextList& lines)
 NarrowString ReadFileBytes(const NarrowString& path, size_t limit)
 {
     FileStream file(WideFromNarrow(path), FileStream::Mode::Read);
+    // Read straight into one block the size of the file, so that a large file is neither
+    // copied through a buffer nor grown block after block. The size is trusted only once the
+    // file gave data (a folder may claim any size); a file without one (a pipe, a device), or
+    // one that grows while it is read, takes more room as it comes.
+    constexpr size_t Step = 65536;
+    // Reading stops with the first block that passes the limit.
+    const size_t largest = limit > SIZE_MAX - Step ? SIZE_MAX : limit + Step;
     NarrowString bytes;
-    char buffer[65536];
-    while (bytes.size() <= limit) {
-        size_t count = file.Read(buffer, sizeof buffer);
+    size_t size = 0;
+    bool sized = false;
+    while (size <= limit) {
+        if (size == bytes.size()) {
+            size_t room = std::max(2 * size, size + Step);
+            if (size != 0 && !std::exchange(sized, true)) {
+                // One byte more than the rest, so that the read that finds the end needs no
+                // further block.
+                if (size_t expected = FileSize(file); expected >= size)
+                    room = expected + 1;
+            }
+            bytes.resize(std::min(room, largest));
+        }
+        size_t count = file.Read(bytes.data() + size, bytes.size() - size);
         if (count == 0)
             break;
-        bytes.append(buffer, count);
+        size += count;
     }
+    bytes.resize(size);
     return bytes;
 }
 
 NarrowString ReadTextFile(const NarrowString& path, size_t limit)
 {
     NarrowString bytes = ReadFileBytes(path, limit);
+    // Each line grows by one byte at most (a lone LF or CR becomes CR LF): with lines of more
+    // than 32 bytes on average, the text is written into one block.
     NarrowString text;
     text.reserve(bytes.size() + bytes.size() / 32 + 2);
     VisitLines(bytes, [&](std::string_view line) {

@@ -2,6 +2,7 @@
 
 #include "xsdmill/base/HugePageChunk.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -37,9 +38,11 @@ void* NodeArena::AllocateSlow(size_t size)
         return block + 1;
     }
     // Chunks grow with the document. Large ones are aligned for huge pages, which spare a big
-    // document tens of thousands of page faults.
+    // document tens of thousands of page faults; past the first few, chunks grow fourfold, so
+    // that a document that outgrows them reaches huge pages soon, with few pages faulted one
+    // by one before.
     if (m_chunkSize < HugeChunk && m_chunks.size() >= 4)
-        m_chunkSize *= 2;
+        m_chunkSize = std::min(m_chunkSize * 4, HugeChunk);
     char* chunk = m_chunkSize >= HugeChunk ? static_cast<char*>(MapHugePageChunk(m_chunkSize)) : static_cast<char*>(std::malloc(m_chunkSize));
     if (!chunk)
         throw std::bad_alloc();
