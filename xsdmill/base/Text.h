@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,13 @@ inline char* EncodeUtf8(char32_t c, char* out)
 // Latin-only helpers for names and keywords.
 WideString WideFromAscii(std::string_view text);
 bool EqualsIgnoringAsciiCase(WideStringView a, WideStringView b);
+// Whether two texts are the same, compared by memcmp a vector at a time where the character
+// traits of UTF-16 go unit by unit: names and namespace names are compared on every lookup.
+inline bool SameText(WideStringView a, WideStringView b)
+{
+    // An empty view may point nowhere, which memcmp must not be given.
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+}
 WideString AsciiLowercase(WideStringView text);
 WideString ToWideDecimal(long long value);
 

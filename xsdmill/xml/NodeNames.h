@@ -4,8 +4,6 @@
 
 #include "xsdmill/base/Text.h"
 
-#include <cstring>
-
 namespace xsdmill {
 
 class IDOMNode;
@@ -36,12 +34,5 @@ private:
 bool SameNamespaceText(WideStringView a, WideStringView b);
 // The node is in `namespaceURI` and its qualified name, or else its local name, is `name`.
 bool NodeMatchesName(IDOMNode* node, WideStringView name, WideStringView namespaceURI);
-
-// Exact equality of two names, lengths first: the character comparison of the standard
-// library compares the characters one by one even where the lengths differ.
-inline bool SameText(WideStringView a, WideStringView b)
-{
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
-}
 
 } // namespace xsdmill

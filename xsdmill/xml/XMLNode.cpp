@@ -816,8 +816,11 @@ void TXMLNode::SetAttributeText(WideStringView name, WideStringView value)
 
 void TXMLNode::SetAttributeValue(const WideString& name, const Variant& value)
 {
-    if (auto* text = value.HeldText(); text && Kind() == TNodeKind::Element) {
-        SetAttributeText(name, *text);
+    if (Kind() == TNodeKind::Element && !value.IsNull()) {
+        if (auto* text = value.HeldText())
+            SetAttributeText(name, *text);
+        else
+            SetAttributeText(name, value.AsText());
         return;
     }
     TNodeChange change = value.IsNull() ? ncAttributeDeleted : ncAttributeWritten;
@@ -837,11 +840,9 @@ void TXMLNode::SetAttributeValue(const WideString& name, const Variant& value)
             attributes->SetNamedItem(attribute);
         }
     } else {
-        auto element = UnderlyingElement();
-        if (value.IsNull())
-            element->RemoveAttribute(name);
-        else
-            element->SetAttribute(name, value.AsText());
+        // An element's value is removed here, and written by SetAttributeText; other kinds
+        // without an attribute map are refused.
+        UnderlyingElement()->RemoveAttribute(name);
     }
     NotifyNodeChange(change, false);
 }
@@ -1372,15 +1373,20 @@ Ref<IXMLNode> TXMLNode::CreateChildElement(const NodeClass* nodeClass, WideStrin
     return node;
 }
 
+const TXMLNode::ChildInMaking* TXMLNode::ChildBeingMade() const
+{
+    return m_extras ? m_extras->creating : nullptr;
+}
+
 TXMLNode* TXMLNode::ObjectOfChildInMaking(IXMLNode* child) const
 {
-    auto* creating = m_extras ? m_extras->creating : nullptr;
+    auto* creating = ChildBeingMade();
     return creating && child && creating->node == child ? creating->object : nullptr;
 }
 
 bool TXMLNode::LocalNameOfChildInMaking(IXMLNode* child, WideStringView& localName) const
 {
-    auto* creating = m_extras ? m_extras->creating : nullptr;
+    auto* creating = ChildBeingMade();
     if (!creating || !child || creating->node != child)
         return false;
     localName = creating->localName;
@@ -1389,7 +1395,7 @@ bool TXMLNode::LocalNameOfChildInMaking(IXMLNode* child, WideStringView& localNa
 
 bool TXMLNode::LocalNameOfChildInMaking(IDOMNode* child, WideStringView& localName) const
 {
-    auto* creating = m_extras ? m_extras->creating : nullptr;
+    auto* creating = ChildBeingMade();
     if (!creating || !child || creating->element != child)
         return false;
     localName = creating->localName;

@@ -237,6 +237,8 @@ private:
     // stay small.
     struct Extras;
     struct ChildInMaking;
+    // The record of the element CreateChildElement is making a child of this node, while it does.
+    const ChildInMaking* ChildBeingMade() const;
     Extras& ExtrasOf();
     TXMLNode* Host() const;
     // The class's table copied into the node's own, so that it can be changed.

@@ -1,7 +1,6 @@
 #include "xsdmill/xml/XMLNodeCollection.h"
 
 #include "xsdmill/base/Exception.h"
-#include "xsdmill/xml/NodeNames.h"
 #include "xsdmill/xml/XMLMessages.h"
 #include "xsdmill/xml/XMLNodeList.h"
 

@@ -9,12 +9,6 @@
 
 namespace xsdmill {
 
-// Used here alone, and as cheap as NodeAt.
-inline IXMLNode* TXMLNodeList::ItemAt(size_t index) const
-{
-    return NodeAt(index);
-}
-
 TXMLNodeList::TXMLNodeList(TXMLNode* owner, Role role, WideString defaultNamespace)
     : m_owner(owner)
     , m_defaultNamespace(SharedNamespace(owner, std::move(defaultNamespace)))
@@ -224,7 +218,7 @@ void TXMLNodeList::RemoveAll()
     } unlock { m_lock };
     while (Size() > 0) {
         size_t before = Size();
-        Ref<IXMLNode> first(ItemAt(0));
+        Ref<IXMLNode> first(NodeAt(0));
         Detach(first);
         XSDMILL_ASSERT(Size() < before);
     }
@@ -245,17 +239,17 @@ int TXMLNodeList::RemoveNamed(const WideString& name, const WideString& namespac
     int position = PositionOf(name, namespaceURI);
     if (position < 0)
         return -1;
-    return Detach(ItemAt(static_cast<size_t>(position)));
+    return Detach(NodeAt(static_cast<size_t>(position)));
 }
 
 Ref<IXMLNode> TXMLNodeList::Front()
 {
-    return Size() ? Ref<IXMLNode>(ItemAt(0)) : nullptr;
+    return Size() ? Ref<IXMLNode>(NodeAt(0)) : nullptr;
 }
 
 Ref<IXMLNode> TXMLNodeList::Back()
 {
-    return Size() ? Ref<IXMLNode>(ItemAt(Size() - 1)) : nullptr;
+    return Size() ? Ref<IXMLNode>(NodeAt(Size() - 1)) : nullptr;
 }
 
 Ref<IXMLNode> TXMLNodeList::FindByName(const WideString& name)
@@ -266,13 +260,13 @@ Ref<IXMLNode> TXMLNodeList::FindByName(const WideString& name)
 Ref<IXMLNode> TXMLNodeList::FindByName(const WideString& name, const WideString& namespaceURI)
 {
     int position = PositionOf(name, namespaceURI);
-    return position < 0 ? nullptr : Ref<IXMLNode>(ItemAt(static_cast<size_t>(position)));
+    return position < 0 ? nullptr : Ref<IXMLNode>(NodeAt(static_cast<size_t>(position)));
 }
 
 Ref<IInterface> TXMLNodeList::FindByInterface(const InterfaceId& interfaceId)
 {
     for (size_t i = 0; i < Size(); ++i) {
-        IXMLNode* node = ItemAt(i);
+        IXMLNode* node = NodeAt(i);
         if (interfaceId.IsSupportedBy(node))
             return Ref<IInterface>(node);
     }
@@ -288,14 +282,14 @@ Ref<IXMLNode> TXMLNodeList::SiblingOf(IXMLNode* node, int distance)
     long long target = static_cast<long long>(position) + distance;
     if (target < 0 || target >= Count())
         return nullptr;
-    return ItemAt(static_cast<size_t>(target));
+    return NodeAt(static_cast<size_t>(target));
 }
 
 Ref<IXMLNode> TXMLNodeList::At(int index)
 {
     if (index < 0 || index >= Count())
         throw EListError(index);
-    return ItemAt(static_cast<size_t>(index));
+    return NodeAt(static_cast<size_t>(index));
 }
 
 int TXMLNodeList::PositionOf(IXMLNode* node)

@@ -129,7 +129,6 @@ public:
     void ForgetItemsKeepLists() { m_itemsKeepLists = false; }
 
 private:
-    IXMLNode* ItemAt(size_t index) const;
     void ReadOwnerNamespace() const;
     // The namespace as the lists of the owner's document share it; none when it is empty.
     static Ref<SharedText> SharedNamespace(TXMLNode* owner, WideString namespaceURI);

@@ -286,7 +286,6 @@ void ExpandParameterEntities(NarrowString& workingText, const EntityMarkup& mark
     }
 }
 
-
 namespace {
 
 // The body of the first document type declaration outside a comment, up to its "]>". A DTD

@@ -7,19 +7,10 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <unordered_map>
 
 namespace xsdmill::dom {
-
-// Whether two texts are the same, compared by memcmp a vector at a time where the character
-// traits of UTF-16 go unit by unit: names and namespace names are compared on every lookup.
-inline bool SameText(WideStringView a, WideStringView b)
-{
-    // An empty view may point nowhere, which memcmp must not be given.
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
-}
 
 struct QualifiedName {
     WideString qualified;
